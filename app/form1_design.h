@@ -1,0 +1,20 @@
+// Form1 as designed: its settings, every control and the five timers, with the
+// values the window has before any code of the tool runs.
+#pragma once
+
+#include <string_view>
+
+#include "platform/form_design.h"
+#include "resources/maker_texts.h"
+
+namespace palvex {
+
+const FormDesign& Form1Design();
+const ControlDesign& Form1Control(ControlId id);
+
+// Maker texts that the handlers use again after the design has set them.
+inline constexpr std::string_view kClanTag = PALVEX_CLAN_TAG;
+inline constexpr std::string_view kVoiceChannel = PALVEX_YY_CHANNEL;
+inline constexpr std::string_view kWebsiteAddress = PALVEX_WEBSITE_ADDRESS;
+
+}  // namespace palvex

@@ -1,0 +1,41 @@
+// Form1, the tool's only window: the object that receives every event and owns
+// the tool state. Its handlers are short straight sequences of steps; the
+// game-window control lives in game/, the display switcher in display/.
+#pragma once
+
+#include <string_view>
+
+#include "app/tool_state.h"
+#include "platform/form_events.h"
+#include "platform/platform_operations.h"
+
+namespace palvex {
+
+class Form1 final : public FormEvents {
+public:
+    explicit Form1(PlatformOperations& platform) : platform_(platform) {}
+
+    void OnLoad() override;
+    void OnResize() override;
+    void OnCloseRequest(bool& cancel) override;
+    void OnClick(ControlId control) override;
+    void OnTimer(TimerId timer) override;
+
+    ToolState& State() { return state_; }
+    const ToolState& State() const { return state_; }
+
+private:
+    void StartUp();
+
+    // Every event runs inside this: a failure that leaves a handler is reported
+    // once by the program-wide handler, which then ends the program.
+    template <class Handler>
+    void Handle(Handler&& handler);
+    [[noreturn]] void EndAfterUnexpectedFailure(std::string_view what);
+
+    PlatformOperations& platform_;
+    ToolState state_;
+    bool startedUp_ = false;
+};
+
+}  // namespace palvex

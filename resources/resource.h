@@ -1,0 +1,8 @@
+/* Resource ids, shared by app.rc and the Windows layer. */
+#ifndef PALVEX_RESOURCE_H
+#define PALVEX_RESOURCE_H
+
+#define IDI_PROGRAM 1
+#define IDC_HAND_POINTER 101
+
+#endif
