@@ -21,12 +21,10 @@ void Form1::StartUp() {
     GuardedStep([&] {
         p.SetShapeBound(ControlId::S1, Bound::Height, p.FormBound(Bound::Height) - 400.0f);
     });
-    GuardedStep([&] {
-        p.SetShapeBound(ControlId::S1, Bound::Width, p.FormBound(Bound::Width) - 140.0f);
-    });
-    GuardedStep([&] {
-        s.desktopWidthPx = RoundHalfToEven(double{p.ScreenWidth()} / p.TwipsPerPixelX());
-    });
+    GuardedStep(
+        [&] { p.SetShapeBound(ControlId::S1, Bound::Width, p.FormBound(Bound::Width) - 140.0f); });
+    GuardedStep(
+        [&] { s.desktopWidthPx = RoundHalfToEven(double{p.ScreenWidth()} / p.TwipsPerPixelX()); });
     GuardedStep([&] {
         s.desktopHeightPx = RoundHalfToEven(double{p.ScreenHeight()} / p.TwipsPerPixelY());
     });

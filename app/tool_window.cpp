@@ -3,6 +3,9 @@
 #include <exception>
 #include <string>
 
+#include "game/game_window_watcher.h"
+#include "game/hotkey_toggle.h"
+
 namespace palvex {
 
 template <class Handler>
@@ -32,25 +35,37 @@ void Form1::OnLoad() {
 void Form1::OnResize() {
     // A resize that arrives while the window is still being created is not ours.
     if (!startedUp_) return;
-    Handle([&] {});
+    Handle([&] { LockSize(); });
 }
 
 void Form1::OnCloseRequest(bool& cancel) {
-    Handle([&] { cancel = false; });
+    Handle([&] { AskBeforeClosing(cancel); });
 }
 
 void Form1::OnClick(ControlId control) {
-    Handle([&] { (void)control; });
+    Handle([&] {
+        if (control == ControlId::Command3) Minimize();
+        if (control == ControlId::Label3) OpenWebsite();
+    });
 }
 
 void Form1::OnTimer(TimerId timer) {
     Handle([&] {
         switch (timer) {
             case TimerId::Timer1:
+                Timer1Tick(platform_, state_);
+                break;
             case TimerId::Timer2:
+                Timer2Tick(platform_);
+                break;
             case TimerId::Timer3:
+                Centre();
+                break;
             case TimerId::Timer4:
+                Timer4Tick(platform_, state_);
+                break;
             case TimerId::Timer5:
+                Timer5Tick(platform_, state_);
                 break;
         }
     });

@@ -26,12 +26,17 @@ public:
 
 private:
     void StartUp();
+    void LockSize();
+    void AskBeforeClosing(bool& cancel);
+    void Minimize();
+    void OpenWebsite();
+    void Centre();
 
     // Every event runs inside this: a failure that leaves a handler is reported
     // once by the program-wide handler, which then ends the program.
     template <class Handler>
     void Handle(Handler&& handler);
-    [[noreturn]] void EndAfterUnexpectedFailure(std::string_view what);
+    void EndAfterUnexpectedFailure(std::string_view what);
 
     PlatformOperations& platform_;
     ToolState state_;

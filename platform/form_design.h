@@ -41,18 +41,18 @@ struct ControlDesign {
     ControlId id{};
     ControlKind kind{};
     Parent parent = Parent::Form1;
-    TwipsRect bounds;
-    std::string_view text;                // UTF-8; a panel's caption is not drawn
-    std::optional<Rgb> textColour;        // nullopt: the platform's default
-    std::optional<Rgb> background;        // nullopt: default (text box) or transparent (label)
-    const FontDesign* font = nullptr;     // nullptr: the form's default font
-    int tabIndex = -1;                    // -1: not in the tab order (the shape)
-    bool checked = false;                 // check boxes
+    TwipsRect bounds{};
+    std::string_view text{};           // UTF-8; a panel's caption is not drawn
+    std::optional<Rgb> textColour{};   // nullopt: the platform's default
+    std::optional<Rgb> background{};   // nullopt: default (text box) or transparent (label)
+    const FontDesign* font = nullptr;  // nullptr: the form's default font
+    int tabIndex = -1;                 // -1: not in the tab order (the shape)
+    bool checked = false;              // check boxes
     bool enabled = true;
-    bool readOnly = false;                // text boxes: selectable, not editable, not greyed
-    bool handCursor = false;              // the program's hand cursor while the mouse is over it
-    std::string_view tooltip;             // UTF-8, empty for none
-    int outlinePixels = 0;                // shapes: width of the outline
+    bool readOnly = false;       // text boxes: selectable, not editable, not greyed
+    bool handCursor = false;     // the program's hand cursor while the mouse is over it
+    std::string_view tooltip{};  // UTF-8, empty for none
+    int outlinePixels = 0;       // shapes: width of the outline
 };
 
 struct TimerDesign {

@@ -137,7 +137,8 @@ public:
     virtual float TwipsPerPixelY() = 0;
 
     // Modal to the tool; returns the button pressed (IDYES, IDNO, ...).
-    virtual int ShowMessageBox(std::string_view prompt, std::string_view title, unsigned buttons) = 0;
+    virtual int ShowMessageBox(std::string_view prompt, std::string_view title,
+                               unsigned buttons) = 0;
 
     // Starts a program that lives in the Windows folder, by its full path there,
     // with the given command line; does not wait. Fails when it cannot be started.

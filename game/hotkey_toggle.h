@@ -1,0 +1,16 @@
+// The F9 toggle: on each poll of Timer1, F9 minimizes the game (and, with C1
+// checked, restores the desktop's own resolution) or shows it maximized at
+// 800 x 600. Timer2 sends the delayed click after a minimize and locks the
+// toggle out until then. All three operations are guarded.
+#pragma once
+
+#include "app/tool_state.h"
+#include "platform/platform_operations.h"
+
+namespace palvex {
+
+void Timer1Tick(PlatformOperations& platform, ToolState& state);
+void Timer2Tick(PlatformOperations& platform);
+Boolean IsKeyDown(PlatformOperations& platform, int virtualKey);
+
+}  // namespace palvex

@@ -1,0 +1,515 @@
+#include "tests/fake/fake_platform.h"
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
+#include "app/form1_design.h"
+
+namespace palvex::fake {
+namespace {
+
+std::string Quoted(const char* text) {
+    return text == nullptr ? "null" : "\"" + std::string(text) + "\"";
+}
+
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+std::string Number(double value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+}  // namespace
+
+float& Rect::operator[](Bound b) {
+    switch (b) {
+        case Bound::Left:
+            return left;
+        case Bound::Top:
+            return top;
+        case Bound::Width:
+            return width;
+        case Bound::Height:
+            break;
+    }
+    return height;
+}
+
+float Rect::operator[](Bound b) const {
+    return const_cast<Rect&>(*this)[b];
+}
+
+FakePlatform::FakePlatform() {
+    const FormDesign& design = Form1Design();
+    for (const TimerDesign& t : design.timers) {
+        timers[t.id] = Timer{t.intervalMs, t.enabledAtStart, t.intervalMs};
+    }
+    for (const ControlDesign& c : design.controls) {
+        if (c.kind == ControlKind::CheckBox) checkBoxValues[c.id] = c.checked ? 1 : 0;
+        if (c.kind == ControlKind::TextBox) texts[c.id] = std::string(c.text);
+        if (c.kind == ControlKind::Label) captions[c.id] = std::string(c.text);
+        if (c.kind == ControlKind::Shape) {
+            shapeBounds[c.id] = {c.bounds.left, c.bounds.top, c.bounds.width, c.bounds.height};
+        }
+    }
+}
+
+void FakePlatform::Load() {
+    Deliver([&] { form_->OnLoad(); });
+}
+
+void FakePlatform::Advance(std::int64_t ms) {
+    const std::int64_t until = now_ + ms;
+    while (!ended) {
+        // The next thing due: a scheduled action, else the lowest-numbered timer.
+        auto action = std::min_element(
+            scheduled_.begin(), scheduled_.end(), [](const Scheduled& a, const Scheduled& b) {
+                return a.time != b.time ? a.time < b.time : a.order < b.order;
+            });
+        std::optional<TimerId> timer;
+        for (auto& [id, t] : timers) {
+            if (t.enabled && (!timer || t.nextDue < timers[*timer].nextDue)) timer = id;
+        }
+        const std::int64_t actionTime = action == scheduled_.end() ? until + 1 : action->time;
+        const std::int64_t timerTime = timer ? timers[*timer].nextDue : until + 1;
+        if (std::min(actionTime, timerTime) > until) break;
+        if (actionTime <= timerTime) {
+            now_ = actionTime;
+            auto run = std::move(action->action);
+            scheduled_.erase(action);
+            run();
+        } else {
+            now_ = timerTime;
+            timers[*timer].nextDue += timers[*timer].intervalMs;
+            const TimerId id = *timer;
+            Deliver([&] { form_->OnTimer(id); });
+        }
+    }
+    now_ = std::max(now_, until);
+}
+
+void FakePlatform::At(std::int64_t timeMs, std::function<void()> action) {
+    scheduled_.push_back({timeMs, scheduledCount_++, std::move(action)});
+}
+
+WindowHandle FakePlatform::AddWindow(std::string title) {
+    const WindowHandle handle = nextHandle_;
+    nextHandle_ += 0x10;
+    windows_[handle] = GameWindow{std::move(title)};
+    return handle;
+}
+
+void FakePlatform::RemoveWindow(WindowHandle window) {
+    windows_.erase(window);
+    if (activeWindow == window) activeWindow = 0;
+}
+
+GameWindow& FakePlatform::Window(WindowHandle window) {
+    return windows_.at(window);
+}
+
+void FakePlatform::ActivateWindow(WindowHandle window) {
+    Window(window).state = WindowState::Normal;
+    activeWindow = window;
+}
+
+void FakePlatform::SetKeyDown(int virtualKey, bool down) {
+    keyStates.at(virtualKey) = down ? static_cast<std::int16_t>(0x8000) : 0;
+}
+
+void FakePlatform::RestoreFormFromOutside() {
+    if (formState == WindowState::Normal) return;
+    formState = WindowState::Normal;
+    RaiseResize();
+}
+
+void FakePlatform::ResizeFormFromOutside(Bound bound, float twips) {
+    formBounds[bound] = twips;
+    RaiseResize();
+}
+
+void FakePlatform::Click(ControlId control) {
+    Deliver([&] { form_->OnClick(control); });
+}
+
+bool FakePlatform::RequestClose() {
+    bool cancel = false;
+    Deliver([&] { form_->OnCloseRequest(cancel); });
+    return !cancel;
+}
+
+void FakePlatform::FailNever(Op op) {
+    failOnCall_.erase(op);
+    failAlways_.erase(op);
+}
+
+std::vector<std::string> FakePlatform::CallsTo(Op op) const {
+    const std::string prefix = std::string(NameOf(op)) + "(";
+    std::vector<std::string> calls;
+    std::copy_if(log.begin(), log.end(), std::back_inserter(calls),
+                 [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
+    return calls;
+}
+
+void FakePlatform::Enter(Op op, const std::string& arguments) {
+    log.push_back(std::string(NameOf(op)) + "(" + arguments + ")");
+    auto countdown = failOnCall_.find(op);
+    const bool failsNow = countdown != failOnCall_.end() && --countdown->second == 0;
+    if (failsNow) failOnCall_.erase(countdown);
+    if (failsNow || failAlways_.count(op) != 0) {
+        log.back() += " -> failed";
+        throw OperationFailed(std::string(NameOf(op)) + " failed");
+    }
+}
+
+void FakePlatform::Deliver(const std::function<void()>& event) {
+    if (ended || form_ == nullptr) return;
+    ++deliveryDepth_;
+    try {
+        event();
+    } catch (const ProgramEnded&) {
+        --deliveryDepth_;
+        if (deliveryDepth_ > 0) throw;  // let it unwind the outer handler too
+        return;
+    }
+    --deliveryDepth_;
+}
+
+void FakePlatform::RaiseResize() {
+    ++resizeEventsRaised;
+    Deliver([&] { form_->OnResize(); });
+}
+
+WindowHandle FakePlatform::FindWindowA(const char* className, const char* windowName) {
+    Enter(Op::FindWindowA, Quoted(className) + ", " + Quoted(windowName));
+    for (const auto& [handle, window] : windows_) {
+        if (className == nullptr && windowName != nullptr && window.title == windowName) {
+            return handle;
+        }
+    }
+    return 0;
+}
+
+std::int32_t FakePlatform::CloseWindow(WindowHandle window) {
+    Enter(Op::CloseWindow, Number(window));
+    auto found = windows_.find(window);
+    if (found == windows_.end()) return 0;
+    found->second.state = WindowState::Minimized;
+    if (activeWindow == window) activeWindow = 0;
+    return 1;
+}
+
+std::int32_t FakePlatform::ShowWindow(WindowHandle window, int showCommand) {
+    Enter(Op::ShowWindow, Number(window) + ", " + Number(showCommand));
+    auto found = windows_.find(window);
+    if (found == windows_.end()) return 0;
+    if (showCommand == SW_SHOWMAXIMIZED) {
+        found->second.state = WindowState::Maximized;
+        activeWindow = window;
+    }
+    return 1;
+}
+
+void FakePlatform::mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy,
+                               std::uint32_t data, std::uint32_t extraInfo) {
+    Enter(Op::mouse_event, Number(flags) + ", " + Number(dx) + ", " + Number(dy) + ", " +
+                               Number(data) + ", " + Number(extraInfo));
+    if ((flags & MOUSEEVENTF_LEFTDOWN) && (flags & MOUSEEVENTF_LEFTUP)) {
+        ++mouseClicks;
+        auto active = windows_.find(activeWindow);
+        if (active != windows_.end()) ++active->second.clicksReceived;
+    }
+}
+
+std::int16_t FakePlatform::GetAsyncKeyState(int virtualKey) {
+    Enter(Op::GetAsyncKeyState, Number(virtualKey));
+    return keyStates.at(virtualKey);
+}
+
+std::int32_t FakePlatform::EnumDisplaySettingsA(const char* deviceName, std::uint32_t modeNumber,
+                                                DEVMODEA& mode) {
+    Enter(Op::EnumDisplaySettingsA, Quoted(deviceName) + ", " + Number(modeNumber));
+    enumCalls.push_back({modeNumber, mode});
+    if (modeNumber >= displayModes.size()) return 0;
+    mode = displayModes[modeNumber];
+    return 1;
+}
+
+std::int32_t FakePlatform::ChangeDisplaySettingsA(DEVMODEA& mode, std::uint32_t flags) {
+    Enter(Op::ChangeDisplaySettingsA,
+          Number(mode.dmPelsWidth) + "x" + Number(mode.dmPelsHeight) + ", " + Number(flags));
+    displayChanges.push_back(mode);
+    constexpr std::int32_t kSuccessful = 0;
+    constexpr std::int32_t kBadMode = -2;
+    if (refuseDisplayChanges) return kBadMode;
+    if (mode.dmFields & DM_PELSWIDTH) displayWidth = mode.dmPelsWidth;
+    if (mode.dmFields & DM_PELSHEIGHT) displayHeight = mode.dmPelsHeight;
+    screenWidth = static_cast<float>(displayWidth) * twipsPerPixelX;
+    screenHeight = static_cast<float>(displayHeight) * twipsPerPixelY;
+    return kSuccessful;
+}
+
+bool FakePlatform::TimerEnabled(TimerId timer) {
+    Enter(Op::TimerEnabled, NameOf(timer));
+    return timers.at(timer).enabled;
+}
+
+void FakePlatform::SetTimerEnabled(TimerId timer, bool enabled) {
+    Enter(Op::SetTimerEnabled, std::string(NameOf(timer)) + ", " + (enabled ? "true" : "false"));
+    Timer& t = timers.at(timer);
+    if (enabled && !t.enabled) t.nextDue = now_ + t.intervalMs;
+    t.enabled = enabled;
+}
+
+void FakePlatform::SetFormWindowState(WindowState state) {
+    Enter(Op::SetFormWindowState, NameOf(state));
+    if (formState == state) return;
+    formState = state;
+    RaiseResize();
+}
+
+void FakePlatform::FocusForm() {
+    Enter(Op::FocusForm, "");
+    formFocused = true;
+}
+
+float FakePlatform::FormBound(Bound bound) {
+    Enter(Op::FormBound, NameOf(bound));
+    return formBounds[bound];
+}
+
+void FakePlatform::SetFormBound(Bound bound, float twips) {
+    Enter(Op::SetFormBound, std::string(NameOf(bound)) + ", " + Number(twips));
+    if (formState != WindowState::Normal) {
+        log.back() += " -> failed";
+        throw OperationFailed("the window is minimized or maximized");
+    }
+    const bool changed = formBounds[bound] != twips;
+    formBounds[bound] = twips;
+    if (changed && (bound == Bound::Width || bound == Bound::Height)) RaiseResize();
+}
+
+void FakePlatform::SetShapeBound(ControlId shape, Bound bound, float twips) {
+    Enter(Op::SetShapeBound,
+          std::string(NameOf(shape)) + ", " + NameOf(bound) + ", " + Number(twips));
+    shapeBounds.at(shape)[bound] = twips;
+}
+
+void FakePlatform::SetLabelCaption(ControlId label, std::string_view caption) {
+    Enter(Op::SetLabelCaption, std::string(NameOf(label)) + ", " + Quoted(caption));
+    captions.at(label) = std::string(caption);
+}
+
+void FakePlatform::SetTextBoxText(ControlId textBox, std::string_view text) {
+    Enter(Op::SetTextBoxText, std::string(NameOf(textBox)) + ", " + Quoted(text));
+    texts.at(textBox) = std::string(text);
+}
+
+int FakePlatform::CheckBoxValue(ControlId checkBox) {
+    Enter(Op::CheckBoxValue, NameOf(checkBox));
+    return checkBoxValues.at(checkBox);
+}
+
+float FakePlatform::ScreenWidth() {
+    Enter(Op::ScreenWidth, "");
+    return screenWidth;
+}
+
+float FakePlatform::ScreenHeight() {
+    Enter(Op::ScreenHeight, "");
+    return screenHeight;
+}
+
+float FakePlatform::TwipsPerPixelX() {
+    Enter(Op::TwipsPerPixelX, "");
+    return twipsPerPixelX;
+}
+
+float FakePlatform::TwipsPerPixelY() {
+    Enter(Op::TwipsPerPixelY, "");
+    return twipsPerPixelY;
+}
+
+int FakePlatform::ShowMessageBox(std::string_view prompt, std::string_view title,
+                                 unsigned buttons) {
+    Enter(Op::ShowMessageBox, Quoted(prompt) + ", " + Quoted(title) + ", " + Number(buttons));
+    messageBoxes.push_back({std::string(prompt), std::string(title), buttons});
+    if (!messageBoxAnswers.empty()) {
+        const int answer = messageBoxAnswers.front();
+        messageBoxAnswers.pop_front();
+        return answer;
+    }
+    constexpr int kIdOk = 1;
+    return (buttons & 0xF) == MB_OK ? kIdOk : IDNO;
+}
+
+void FakePlatform::StartWindowsProgram(std::string_view programFile, std::string_view commandLine,
+                                       int showCommand) {
+    Enter(Op::StartWindowsProgram,
+          Quoted(programFile) + ", " + Quoted(commandLine) + ", " + Number(showCommand));
+    programsStarted.push_back({std::string(programFile), std::string(commandLine), showCommand});
+}
+
+void FakePlatform::EndProgram() {
+    Enter(Op::EndProgram, "");
+    ended = true;
+    for (auto& [id, t] : timers) t.enabled = false;
+    throw ProgramEnded{};
+}
+
+bool FakePlatform::IsAnotherInstanceRunning() {
+    Enter(Op::IsAnotherInstanceRunning, "");
+    return anotherInstanceRunning;
+}
+
+ProgramVersion FakePlatform::GetProgramVersion() {
+    Enter(Op::GetProgramVersion, "");
+    return version;
+}
+
+const char* NameOf(Op op) {
+    switch (op) {
+        case Op::FindWindowA:
+            return "FindWindowA";
+        case Op::CloseWindow:
+            return "CloseWindow";
+        case Op::ShowWindow:
+            return "ShowWindow";
+        case Op::mouse_event:
+            return "mouse_event";
+        case Op::GetAsyncKeyState:
+            return "GetAsyncKeyState";
+        case Op::EnumDisplaySettingsA:
+            return "EnumDisplaySettingsA";
+        case Op::ChangeDisplaySettingsA:
+            return "ChangeDisplaySettingsA";
+        case Op::TimerEnabled:
+            return "TimerEnabled";
+        case Op::SetTimerEnabled:
+            return "SetTimerEnabled";
+        case Op::SetFormWindowState:
+            return "SetFormWindowState";
+        case Op::FocusForm:
+            return "FocusForm";
+        case Op::FormBound:
+            return "FormBound";
+        case Op::SetFormBound:
+            return "SetFormBound";
+        case Op::SetShapeBound:
+            return "SetShapeBound";
+        case Op::SetLabelCaption:
+            return "SetLabelCaption";
+        case Op::SetTextBoxText:
+            return "SetTextBoxText";
+        case Op::CheckBoxValue:
+            return "CheckBoxValue";
+        case Op::ScreenWidth:
+            return "ScreenWidth";
+        case Op::ScreenHeight:
+            return "ScreenHeight";
+        case Op::TwipsPerPixelX:
+            return "TwipsPerPixelX";
+        case Op::TwipsPerPixelY:
+            return "TwipsPerPixelY";
+        case Op::ShowMessageBox:
+            return "ShowMessageBox";
+        case Op::StartWindowsProgram:
+            return "StartWindowsProgram";
+        case Op::EndProgram:
+            return "EndProgram";
+        case Op::IsAnotherInstanceRunning:
+            return "IsAnotherInstanceRunning";
+        case Op::GetProgramVersion:
+            return "GetProgramVersion";
+    }
+    return "?";
+}
+
+const char* NameOf(Bound bound) {
+    switch (bound) {
+        case Bound::Left:
+            return "Left";
+        case Bound::Top:
+            return "Top";
+        case Bound::Width:
+            return "Width";
+        case Bound::Height:
+            return "Height";
+    }
+    return "?";
+}
+
+const char* NameOf(TimerId timer) {
+    switch (timer) {
+        case TimerId::Timer1:
+            return "Timer1";
+        case TimerId::Timer2:
+            return "Timer2";
+        case TimerId::Timer3:
+            return "Timer3";
+        case TimerId::Timer4:
+            return "Timer4";
+        case TimerId::Timer5:
+            return "Timer5";
+    }
+    return "?";
+}
+
+const char* NameOf(ControlId control) {
+    switch (control) {
+        case ControlId::Text1:
+            return "Text1";
+        case ControlId::C2:
+            return "C2";
+        case ControlId::Command3:
+            return "Command3";
+        case ControlId::C1:
+            return "C1";
+        case ControlId::Frame1:
+            return "Frame1";
+        case ControlId::Text2:
+            return "Text2";
+        case ControlId::Label7_1:
+            return "Label7(1)";
+        case ControlId::Label7_0:
+            return "Label7(0)";
+        case ControlId::Label2:
+            return "Label2";
+        case ControlId::Label5:
+            return "Label5";
+        case ControlId::Label4:
+            return "Label4";
+        case ControlId::L9:
+            return "L9";
+        case ControlId::Label8:
+            return "Label8";
+        case ControlId::Label6:
+            return "Label6";
+        case ControlId::Label1:
+            return "Label1";
+        case ControlId::Label3:
+            return "Label3";
+        case ControlId::S1:
+            return "S1";
+    }
+    return "?";
+}
+
+const char* NameOf(WindowState state) {
+    switch (state) {
+        case WindowState::Normal:
+            return "Normal";
+        case WindowState::Minimized:
+            return "Minimized";
+        case WindowState::Maximized:
+            return "Maximized";
+    }
+    return "?";
+}
+
+}  // namespace palvex::fake

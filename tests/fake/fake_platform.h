@@ -1,0 +1,237 @@
+// A stateful fake of the platform, in virtual time, for the logic's tests.
+//
+// It models what the tool can observe and change: a clock that fires timer
+// ticks and scheduled actions in time order, the top-level windows by title,
+// key states, the display's mode list and current size, the tool window's state
+// and outer geometry (refusing size and position changes while minimized or
+// maximized), the controls, queued answers for message boxes, the programs
+// started, and an ordered log of every call. Any operation can be made to fail
+// on its next call or always.
+//
+// Events reach the form as the window framework delivers them, one at a time;
+// a resize that the form causes itself is raised inside the call that caused it.
+// EndProgram ends the program for good: nothing is delivered after it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/form_events.h"
+#include "platform/platform_operations.h"
+
+namespace palvex::fake {
+
+enum class Op {
+    FindWindowA,
+    CloseWindow,
+    ShowWindow,
+    mouse_event,
+    GetAsyncKeyState,
+    EnumDisplaySettingsA,
+    ChangeDisplaySettingsA,
+    TimerEnabled,
+    SetTimerEnabled,
+    SetFormWindowState,
+    FocusForm,
+    FormBound,
+    SetFormBound,
+    SetShapeBound,
+    SetLabelCaption,
+    SetTextBoxText,
+    CheckBoxValue,
+    ScreenWidth,
+    ScreenHeight,
+    TwipsPerPixelX,
+    TwipsPerPixelY,
+    ShowMessageBox,
+    StartWindowsProgram,
+    EndProgram,
+    IsAnotherInstanceRunning,
+    GetProgramVersion,
+};
+const char* NameOf(Op op);
+
+// Thrown by the fake's EndProgram to unwind the handler that called it. Not an
+// std::exception, so that no handler of the tool can catch it.
+struct ProgramEnded {};
+
+struct GameWindow {
+    std::string title;
+    WindowState state = WindowState::Normal;
+    int clicksReceived = 0;  // clicks sent while it was the active window
+};
+
+struct Rect {
+    float left = 0, top = 0, width = 0, height = 0;
+    float& operator[](Bound b);
+    float operator[](Bound b) const;
+};
+
+struct MessageBoxShown {
+    std::string prompt;
+    std::string title;
+    unsigned buttons = 0;
+};
+
+struct ProgramStarted {
+    std::string programFile;
+    std::string commandLine;
+    int showCommand = 0;
+};
+
+struct EnumCall {
+    std::uint32_t modeNumber = 0;
+    DEVMODEA recordIn{};  // the record as the caller handed it over
+};
+
+class FakePlatform final : public PlatformOperations {
+public:
+    FakePlatform();
+
+    // The form that receives events. Load() delivers the load event.
+    void Attach(FormEvents& form) { form_ = &form; }
+    void Load();
+
+    // Virtual time.
+    std::int64_t Now() const { return now_; }
+    void Advance(std::int64_t ms);
+    void At(std::int64_t timeMs, std::function<void()> action);
+
+    // Top-level windows other than the tool's.
+    WindowHandle AddWindow(std::string title);
+    void RemoveWindow(WindowHandle window);
+    GameWindow& Window(WindowHandle window);
+    void ActivateWindow(WindowHandle window);  // the player switches to it
+    WindowHandle activeWindow = 0;
+
+    // Keyboard: the raw 16-bit state GetAsyncKeyState returns.
+    std::array<std::int16_t, 256> keyStates{};
+    void SetKeyDown(int virtualKey, bool down);
+
+    // Display.
+    std::vector<DEVMODEA> displayModes;
+    std::int32_t displayWidth = 1024;
+    std::int32_t displayHeight = 768;
+    bool refuseDisplayChanges = false;
+    std::vector<EnumCall> enumCalls;
+    std::vector<DEVMODEA> displayChanges;  // records handed to ChangeDisplaySettingsA
+
+    // Timers.
+    struct Timer {
+        int intervalMs = 0;
+        bool enabled = false;
+        std::int64_t nextDue = 0;
+    };
+    std::map<TimerId, Timer> timers;
+
+    // The tool window.
+    WindowState formState = WindowState::Normal;
+    Rect formBounds{3000, 2000, 6015, 3975};
+    bool formFocused = false;
+    int resizeEventsRaised = 0;
+    void RestoreFormFromOutside();                         // the player restores the window
+    void ResizeFormFromOutside(Bound bound, float twips);  // the player drags the border
+    void Click(ControlId control);
+    bool RequestClose();  // true when the form let itself be closed
+
+    // Controls.
+    std::map<ControlId, std::string> captions;
+    std::map<ControlId, std::string> texts;
+    std::map<ControlId, int> checkBoxValues;
+    std::map<ControlId, Rect> shapeBounds;
+
+    // Screen.
+    float screenWidth = 15360;
+    float screenHeight = 11520;
+    float twipsPerPixelX = 15;
+    float twipsPerPixelY = 15;
+
+    // Message boxes: answered from the queue; with the queue empty, IDOK for
+    // MB_OK boxes and IDNO for the rest.
+    std::deque<int> messageBoxAnswers;
+    std::vector<MessageBoxShown> messageBoxes;
+
+    std::vector<ProgramStarted> programsStarted;
+    int mouseClicks = 0;
+    bool anotherInstanceRunning = false;
+    ProgramVersion version{1, 0, 2};
+    bool ended = false;
+
+    // Failures: the operation throws OperationFailed and has no effect.
+    void FailNext(Op op) { FailOnCall(op, 1); }
+    void FailOnCall(Op op, int nth) { failOnCall_[op] = nth; }  // nth from now, 1 = next
+    void FailAlways(Op op) { failAlways_.insert(op); }
+    void FailNever(Op op);
+
+    // Every call in order, as "Name(arguments)"; a failed one ends in " -> failed".
+    std::vector<std::string> log;
+    std::vector<std::string> CallsTo(Op op) const;
+    int CountOf(Op op) const { return static_cast<int>(CallsTo(op).size()); }
+
+    // PlatformOperations.
+    WindowHandle FindWindowA(const char* className, const char* windowName) override;
+    std::int32_t CloseWindow(WindowHandle window) override;
+    std::int32_t ShowWindow(WindowHandle window, int showCommand) override;
+    void mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy, std::uint32_t data,
+                     std::uint32_t extraInfo) override;
+    std::int16_t GetAsyncKeyState(int virtualKey) override;
+    std::int32_t EnumDisplaySettingsA(const char* deviceName, std::uint32_t modeNumber,
+                                      DEVMODEA& mode) override;
+    std::int32_t ChangeDisplaySettingsA(DEVMODEA& mode, std::uint32_t flags) override;
+    bool TimerEnabled(TimerId timer) override;
+    void SetTimerEnabled(TimerId timer, bool enabled) override;
+    void SetFormWindowState(WindowState state) override;
+    void FocusForm() override;
+    float FormBound(Bound bound) override;
+    void SetFormBound(Bound bound, float twips) override;
+    void SetShapeBound(ControlId shape, Bound bound, float twips) override;
+    void SetLabelCaption(ControlId label, std::string_view caption) override;
+    void SetTextBoxText(ControlId textBox, std::string_view text) override;
+    int CheckBoxValue(ControlId checkBox) override;
+    float ScreenWidth() override;
+    float ScreenHeight() override;
+    float TwipsPerPixelX() override;
+    float TwipsPerPixelY() override;
+    int ShowMessageBox(std::string_view prompt, std::string_view title, unsigned buttons) override;
+    void StartWindowsProgram(std::string_view programFile, std::string_view commandLine,
+                             int showCommand) override;
+    [[noreturn]] void EndProgram() override;
+    bool IsAnotherInstanceRunning() override;
+    ProgramVersion GetProgramVersion() override;
+
+private:
+    // Logs the call, then throws if it is set to fail.
+    void Enter(Op op, const std::string& arguments);
+    // Delivers one event to the form; the outermost delivery absorbs the end.
+    void Deliver(const std::function<void()>& event);
+    void RaiseResize();
+
+    FormEvents* form_ = nullptr;
+    std::int64_t now_ = 0;
+    struct Scheduled {
+        std::int64_t time;
+        std::uint64_t order;
+        std::function<void()> action;
+    };
+    std::vector<Scheduled> scheduled_;
+    std::uint64_t scheduledCount_ = 0;
+    std::map<WindowHandle, GameWindow> windows_;
+    WindowHandle nextHandle_ = 0x10010;
+    std::map<Op, int> failOnCall_;
+    std::set<Op> failAlways_;
+    int deliveryDepth_ = 0;
+};
+
+// For messages and logs: "Width", "Timer2", "C1", ...
+const char* NameOf(Bound bound);
+const char* NameOf(TimerId timer);
+const char* NameOf(ControlId control);
+const char* NameOf(WindowState state);
+
+}  // namespace palvex::fake
