@@ -1,0 +1,86 @@
+// A stand-in for the game: one top-level window titled "CrossFire" (or the
+// title given with --title) that counts the left clicks it receives.
+//
+// Tests ask it for its count with kQueryClicks (SendMessage returns it) and read
+// its window state with IsIconic / IsZoomed like any other window.
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+
+namespace {
+
+constexpr UINT kQueryClicks = WM_APP + 1;
+constexpr wchar_t kClassName[] = L"PalvexStandInGame";
+
+int clicks = 0;
+bool buttonDown = false;
+
+void Paint(HWND window) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    HBRUSH background = CreateSolidBrush(RGB(32, 32, 96));
+    FillRect(dc, &client, background);
+    DeleteObject(background);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    const std::wstring text = L"Stand-in game. Left clicks received: " + std::to_wstring(clicks);
+    DrawTextW(dc, text.c_str(), -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    EndPaint(window, &paint);
+}
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_LBUTTONDOWN:
+            buttonDown = true;
+            return 0;
+        case WM_LBUTTONUP:
+            // A press and release inside the window is one click received.
+            if (buttonDown) ++clicks;
+            buttonDown = false;
+            InvalidateRect(window, nullptr, TRUE);
+            return 0;
+        case kQueryClicks:
+            return clicks;
+        case WM_PAINT:
+            Paint(window);
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::wstring title = L"CrossFire";
+    for (int i = 1; argv != nullptr && i + 1 < argc; ++i) {
+        if (std::wcscmp(argv[i], L"--title") == 0) title = argv[++i];
+    }
+    LocalFree(argv);
+
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    windowClass.lpszClassName = kClassName;
+    RegisterClassW(&windowClass);
+
+    HWND window = CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, 40, 40, 640,
+                                  480, nullptr, nullptr, instance, nullptr);
+    if (window == nullptr) return 1;
+    ShowWindow(window, SW_SHOWNORMAL);
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}
