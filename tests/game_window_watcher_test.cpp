@@ -1,1 +1,310 @@
+// The game-window watcher: Timer4 and Timer5 taking turns, the tool minimized
+// once per game window that comes up, and a failure left to the program-wide
+// handler.
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/tool_window.h"
+#include "tests/fake/fake_platform.h"
+
+namespace palvex {
+namespace {
+
+using fake::FakePlatform;
+using fake::Op;
+
+// The watcher's whole state, read from the two timers' enabled flags.
+enum class Watch { Start, Waiting, Present, Stopped };
+
+const char* NameOf(Watch w) {
+    switch (w) {
+        case Watch::Start:
+            return "Start";
+        case Watch::Waiting:
+            return "Waiting";
+        case Watch::Present:
+            return "Present";
+        case Watch::Stopped:
+            return "Stopped";
+    }
+    return "?";
+}
+
+const std::string kLookup = R"(FindWindowA(null, "CrossFire"))";
+const std::string kMinimize = "SetFormWindowState(Minimized)";
+
+struct Tool {
+    FakePlatform platform;
+    Form1 form{platform};
+
+    Tool() {
+        platform.Attach(form);
+        platform.Load();
+        // The F9 poll looks the game up as well; only the watcher's lookups count here.
+        platform.timers[TimerId::Timer1].enabled = false;
+        platform.log.clear();
+    }
+
+    Watch State() {
+        const bool t4 = platform.timers[TimerId::Timer4].enabled;
+        const bool t5 = platform.timers[TimerId::Timer5].enabled;
+        if (t4 && t5) return Watch::Start;
+        if (t4) return Watch::Waiting;
+        if (t5) return Watch::Present;
+        return Watch::Stopped;
+    }
+
+    void Enter(Watch w) {
+        platform.timers[TimerId::Timer4].enabled = w == Watch::Start || w == Watch::Waiting;
+        platform.timers[TimerId::Timer5].enabled = w == Watch::Start || w == Watch::Present;
+    }
+
+    // Delivers one tick of the given watcher timer and nothing else.
+    void TickOnce(TimerId timer) {
+        const TimerId other = timer == TimerId::Timer4 ? TimerId::Timer5 : TimerId::Timer4;
+        platform.timers[timer].nextDue = platform.Now() + 1;
+        platform.timers[other].nextDue = platform.Now() + 500;
+        platform.Advance(1);
+    }
+
+    // What the watcher does, in order: lookups, the minimize, its own timers.
+    std::vector<std::string> WatcherCalls() const {
+        std::vector<std::string> calls;
+        for (const std::string& call : platform.log) {
+            if (call.rfind("FindWindowA(", 0) == 0 || call.rfind("SetFormWindowState(", 0) == 0 ||
+                call.rfind("SetTimerEnabled(Timer4", 0) == 0 ||
+                call.rfind("SetTimerEnabled(Timer5", 0) == 0) {
+                calls.push_back(call);
+            }
+        }
+        return calls;
+    }
+
+    int Minimizes() const { return platform.CountOf(Op::SetFormWindowState); }
+};
+
+TEST(GameWindowWatcher, EachTickMakesItsTransition) {
+    const std::vector<std::string> handOver = {kLookup, kMinimize, "SetTimerEnabled(Timer5, true)",
+                                               "SetTimerEnabled(Timer4, false)"};
+    const std::vector<std::string> handBack = {kLookup, "SetTimerEnabled(Timer4, true)",
+                                               "SetTimerEnabled(Timer5, false)"};
+    const std::vector<std::string> lookOnly = {kLookup};
+    const bool minimized = true;
+    struct Case {
+        Watch from;
+        TimerId tick;
+        bool gameRunning;
+        Watch to;
+        const std::vector<std::string>& calls;
+        bool toolMinimized = false;
+    };
+    const Case cases[] = {
+        {Watch::Start, TimerId::Timer4, true, Watch::Present, handOver, minimized},
+        {Watch::Start, TimerId::Timer4, false, Watch::Start, lookOnly},
+        {Watch::Start, TimerId::Timer5, true, Watch::Start, lookOnly},
+        {Watch::Start, TimerId::Timer5, false, Watch::Waiting, handBack},
+        {Watch::Waiting, TimerId::Timer4, true, Watch::Present, handOver, minimized},
+        {Watch::Waiting, TimerId::Timer4, false, Watch::Waiting, lookOnly},
+        {Watch::Present, TimerId::Timer5, true, Watch::Present, lookOnly},
+        {Watch::Present, TimerId::Timer5, false, Watch::Waiting, handBack},
+    };
+    for (const Case& c : cases) {
+        Tool tool;
+        const WindowHandle game = c.gameRunning ? tool.platform.AddWindow("CrossFire") : 0;
+        tool.Enter(c.from);
+        tool.form.State().gameWindow = 0xDEAD;  // each tick stores its own lookup
+        tool.TickOnce(c.tick);
+
+        const std::string name = std::string(NameOf(c.from)) + ", " + fake::NameOf(c.tick) +
+                                 (c.gameRunning ? ", game" : ", no game");
+        EXPECT_EQ(tool.State(), c.to) << name;
+        EXPECT_EQ(tool.WatcherCalls(), c.calls) << name;
+        EXPECT_EQ(tool.form.State().gameWindow, game) << name;
+        EXPECT_EQ(tool.platform.formState,
+                  c.toolMinimized ? WindowState::Minimized : WindowState::Normal)
+            << name;
+    }
+}
+
+// The two first ticks may come in either order; the end is the same.
+TEST(GameWindowWatcher, LeavesStartTheSameWayInEitherTickOrder) {
+    const auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const std::vector<std::string> lookup = {kLookup};
+    const std::vector<std::string> over = {kMinimize, "SetTimerEnabled(Timer5, true)",
+                                           "SetTimerEnabled(Timer4, false)"};
+    const std::vector<std::string> back = {"SetTimerEnabled(Timer4, true)",
+                                           "SetTimerEnabled(Timer5, false)"};
+    struct Case {
+        bool gameRunning;
+        bool timer5First;
+        Watch end;
+        int minimizes;
+        std::vector<std::string> firstTwoTicks;
+    };
+    const Case cases[] = {
+        {true, false, Watch::Present, 1, join({lookup, over, lookup})},
+        {true, true, Watch::Present, 1, join({lookup, lookup, over})},
+        {false, false, Watch::Waiting, 0, join({lookup, lookup, back})},
+        {false, true, Watch::Waiting, 0, join({lookup, back, lookup})},
+    };
+    for (const Case& c : cases) {
+        Tool tool;
+        if (c.gameRunning) tool.platform.AddWindow("CrossFire");
+        if (c.timer5First) tool.platform.timers[TimerId::Timer5].nextDue = 999;
+        tool.platform.Advance(1000);
+
+        const std::string name = std::string(c.gameRunning ? "game" : "no game") +
+                                 (c.timer5First ? ", Timer5 first" : ", Timer4 first");
+        EXPECT_EQ(tool.WatcherCalls(), c.firstTwoTicks) << name;
+        EXPECT_EQ(tool.State(), c.end) << name;
+
+        tool.platform.Advance(10000);
+        EXPECT_EQ(tool.State(), c.end) << name;
+        EXPECT_EQ(tool.Minimizes(), c.minimizes) << name;
+    }
+}
+
+TEST(GameWindowWatcher, ToolRestoredWhileTheGameRunsStaysRestoredUntilTheGameComesBack) {
+    Tool tool;
+    const WindowHandle game = tool.platform.AddWindow("CrossFire");
+    tool.platform.Advance(1000);
+    ASSERT_EQ(tool.platform.formState, WindowState::Minimized);
+
+    tool.platform.RestoreFormFromOutside();
+    tool.platform.Advance(20000);
+    EXPECT_EQ(tool.platform.formState, WindowState::Normal);
+    EXPECT_EQ(tool.State(), Watch::Present);
+
+    tool.platform.RemoveWindow(game);
+    tool.platform.Advance(1000);  // a Timer5 tick sees no game
+    EXPECT_EQ(tool.State(), Watch::Waiting);
+    EXPECT_EQ(tool.platform.formState, WindowState::Normal);
+
+    tool.platform.AddWindow("CrossFire");
+    tool.platform.Advance(1000);  // a later Timer4 tick sees one again
+    EXPECT_EQ(tool.platform.formState, WindowState::Minimized);
+    EXPECT_EQ(tool.Minimizes(), 2);
+}
+
+TEST(GameWindowWatcher, GameWindowReplacedBetweenTwoTimer5TicksGoesUnnoticed) {
+    Tool tool;
+    const WindowHandle first = tool.platform.AddWindow("CrossFire");
+    tool.platform.Advance(1000);
+    tool.platform.RestoreFormFromOutside();
+
+    WindowHandle second = 0;
+    tool.platform.At(2500, [&] {
+        tool.platform.RemoveWindow(first);
+        second = tool.platform.AddWindow("CrossFire");
+    });
+    tool.platform.Advance(10000);
+
+    EXPECT_EQ(tool.platform.formState, WindowState::Normal);
+    EXPECT_EQ(tool.Minimizes(), 1);
+    EXPECT_EQ(tool.State(), Watch::Present);
+    EXPECT_EQ(tool.form.State().gameWindow, second);
+}
+
+TEST(GameWindowWatcher, GameAppearingWhileTheToolIsMinimizedStillSetsMinimized) {
+    Tool tool;
+    tool.platform.Advance(1000);
+    tool.platform.Click(ControlId::Command3);
+    const int resizes = tool.platform.resizeEventsRaised;
+
+    tool.platform.AddWindow("CrossFire");
+    tool.platform.Advance(1000);
+
+    EXPECT_EQ(tool.platform.CallsTo(Op::SetFormWindowState),
+              (std::vector<std::string>{kMinimize, kMinimize}));
+    EXPECT_EQ(tool.platform.formState, WindowState::Minimized);
+    EXPECT_EQ(tool.platform.resizeEventsRaised, resizes);
+    EXPECT_EQ(tool.State(), Watch::Present);
+}
+
+// Replays every change of the two flags, including the moment between a
+// tick's two changes.
+TEST(GameWindowWatcher, NeverStopsBothTimers) {
+    Tool tool;
+    WindowHandle game = 0;
+    const auto comes = [&] { game = tool.platform.AddWindow("CrossFire"); };
+    const auto goes = [&] { tool.platform.RemoveWindow(game); };
+    const std::pair<std::int64_t, std::function<void()>> script[] = {
+        {0, comes},    {2500, goes},   {5000, comes},  {5000, goes},  // gone before a tick
+        {6200, comes}, {9999, goes},   {10000, comes},                // replaced unnoticed
+        {12300, goes}, {13500, comes}, {16100, goes},  {20000, comes}, {25000, goes},
+    };
+    for (const auto& [at, action] : script) tool.platform.At(at, action);
+    tool.platform.Advance(30000);
+
+    bool timer4 = true, timer5 = true;
+    int changes = 0;
+    for (const std::string& call : tool.platform.CallsTo(Op::SetTimerEnabled)) {
+        if (call == "SetTimerEnabled(Timer4, true)") timer4 = true;
+        if (call == "SetTimerEnabled(Timer4, false)") timer4 = false;
+        if (call == "SetTimerEnabled(Timer5, true)") timer5 = true;
+        if (call == "SetTimerEnabled(Timer5, false)") timer5 = false;
+        ++changes;
+        EXPECT_TRUE(timer4 || timer5) << "after change " << changes << ": " << call;
+    }
+    EXPECT_EQ(timer4, tool.platform.timers[TimerId::Timer4].enabled);
+    EXPECT_EQ(timer5, tool.platform.timers[TimerId::Timer5].enabled);
+    // Seen by a Timer4 tick at 1000, 7000, 14000 and 20000.
+    EXPECT_EQ(tool.Minimizes(), 4);
+    EXPECT_EQ(tool.State(), Watch::Waiting);
+}
+
+// The ticks guard nothing: the first failing step ends the tick, the
+// program-wide handler reports it once and the program ends.
+TEST(GameWindowWatcher, FailureReachesTheProgramWideHandler) {
+    struct Case {
+        const char* name;
+        Watch from;
+        bool gameRunning;
+        Op failing;
+        TimerId tick;
+    };
+    const Case cases[] = {
+        {"Timer4 lookup", Watch::Waiting, false, Op::FindWindowA, TimerId::Timer4},
+        {"Timer4 minimize", Watch::Waiting, true, Op::SetFormWindowState, TimerId::Timer4},
+        {"Timer4 hand-over", Watch::Waiting, true, Op::SetTimerEnabled, TimerId::Timer4},
+        {"Timer5 lookup", Watch::Present, true, Op::FindWindowA, TimerId::Timer5},
+        {"Timer5 hand-back", Watch::Present, false, Op::SetTimerEnabled, TimerId::Timer5},
+    };
+    for (const Case& c : cases) {
+        Tool tool;
+        if (c.gameRunning) tool.platform.AddWindow("CrossFire");
+        tool.Enter(c.from);
+        tool.platform.FailNext(c.failing);
+        tool.TickOnce(c.tick);
+
+        FakePlatform& p = tool.platform;
+        ASSERT_TRUE(p.ended) << c.name;
+        ASSERT_EQ(p.messageBoxes.size(), 1u) << c.name;
+        EXPECT_EQ(p.messageBoxes[0].buttons, MB_OK | MB_ICONERROR) << c.name;
+        // Nothing of the tick runs after the failing call.
+        ASSERT_GE(p.log.size(), 3u) << c.name;
+        const auto tail = p.log.end() - 3;
+        EXPECT_EQ(tail[0].rfind(fake::NameOf(c.failing), 0), 0u) << c.name << ": " << tail[0];
+        EXPECT_NE(tail[0].find(" -> failed"), std::string::npos) << c.name;
+        EXPECT_EQ(tail[1].rfind("ShowMessageBox(", 0), 0u) << c.name;
+        EXPECT_EQ(tail[2], "EndProgram()") << c.name;
+
+        const auto logged = p.log.size();
+        p.Advance(5000);
+        p.Click(ControlId::Command3);
+        EXPECT_EQ(p.log.size(), logged) << c.name << ": delivered after the end";
+    }
+}
+
+}  // namespace
+}  // namespace palvex
