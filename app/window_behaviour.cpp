@@ -1,19 +1,69 @@
 // Form1 looking after itself: the size lock, the centring, the close question,
 // the minimize button and the website link.
+#include <string>
+
+#include "app/form1_design.h"
 #include "app/tool_window.h"
 
 namespace palvex {
 
-void Form1::LockSize() {}  // filled in with the window behaviour
-
-void Form1::AskBeforeClosing(bool& cancel) {
-    cancel = false;
+// Guarded. Width before height, as two changes. Each change raises the resize
+// event again inside the call; that run finds the dimension equal, so it ends.
+void Form1::LockSize() {
+    auto& p = platform_;
+    const ToolState& s = state_;
+    GuardedStep([&] {
+        // Any difference counts, even a fraction of a twip.
+        if (double{p.FormBound(Bound::Width)} != static_cast<double>(s.savedFormWidth)) {
+            p.SetFormBound(Bound::Width, static_cast<float>(s.savedFormWidth));
+        }
+    });
+    GuardedStep([&] {
+        if (double{p.FormBound(Bound::Height)} != static_cast<double>(s.savedFormHeight)) {
+            p.SetFormBound(Bound::Height, static_cast<float>(s.savedFormHeight));
+        }
+    });
 }
 
-void Form1::Minimize() {}
+// Unguarded: a failure here is the program-wide handler's.
+void Form1::AskBeforeClosing(bool& cancel) {
+    // No icon and Yes the default: MB_ICON* and MB_DEFBUTTON* are all left at 0.
+    if (platform_.ShowMessageBox("真的要退出吗?", "提示", MB_YESNO) == IDYES) {
+        platform_.EndProgram();  // at once: the display mode and the game stay as they are
+    }
+    cancel = true;
+}
 
-void Form1::OpenWebsite() {}
+// Unguarded. The size lock that runs on the resize this raises finds the
+// restored size unchanged.
+void Form1::Minimize() {
+    platform_.SetFormWindowState(WindowState::Minimized);
+}
 
-void Form1::Centre() {}
+// Guarded: a link that cannot be opened is not worth a word. The platform runs
+// the Explorer of the Windows folder, never one planted beside the tool.
+void Form1::OpenWebsite() {
+    GuardedStep([&] {
+        platform_.StartWindowsProgram(
+            "explorer.exe", "explorer.exe " + std::string(kWebsiteAddress), SW_SHOWNORMAL);
+    });
+}
+
+// Guarded, on Timer3. Sizes are read afresh so a changed display mode counts.
+// Half twips are handed over as they are, and a window larger than the screen
+// gets a negative position; a minimized or maximized window refuses both.
+void Form1::Centre() {
+    auto& p = platform_;
+    GuardedStep([&] {
+        const double screen = p.ScreenWidth();
+        const double window = p.FormBound(Bound::Width);
+        p.SetFormBound(Bound::Left, static_cast<float>((screen - window) / 2));
+    });
+    GuardedStep([&] {
+        const double screen = p.ScreenHeight();
+        const double window = p.FormBound(Bound::Height);
+        p.SetFormBound(Bound::Top, static_cast<float>((screen - window) / 2));
+    });
+}
 
 }  // namespace palvex

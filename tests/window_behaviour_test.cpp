@@ -1,1 +1,346 @@
+// Form1 looking after itself: the size lock, the centring, the close question,
+// the minimize button, the website link, and the program-wide handler for the
+// handlers that guard nothing.
 #include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/form1_design.h"
+#include "app/tool_window.h"
+#include "tests/fake/fake_platform.h"
+
+namespace palvex {
+namespace {
+
+using fake::FakePlatform;
+using fake::Op;
+
+const std::string kCloseQuestion = R"(ShowMessageBox("真的要退出吗?", "提示", 4))";
+
+// The fake's tool window is 6015 x 3975 twips at (3000, 2000) until a test says otherwise.
+struct Tool {
+    FakePlatform platform;
+    Form1 form{platform};
+
+    Tool() { platform.Attach(form); }
+
+    void Start() {
+        platform.Load();
+        // The F9 poll is another handler's business; keep its calls out of the log.
+        platform.timers[TimerId::Timer1].enabled = false;
+        platform.log.clear();
+    }
+
+    // The player drags both borders, then the window framework raises one resize.
+    void ResizeFromOutside(float width, float height) {
+        platform.formBounds.width = width;
+        platform.ResizeFormFromOutside(Bound::Height, height);
+    }
+
+    std::vector<std::string> LogSince(std::size_t mark) const {
+        return {platform.log.begin() + static_cast<std::ptrdiff_t>(mark), platform.log.end()};
+    }
+};
+
+using Calls = std::vector<std::string>;
+
+TEST(SizeLock, PutsTheWidthBackThenTheHeightEachOnce) {
+    struct Case {
+        const char* name;
+        float width, height;
+        Calls changes;
+    };
+    const Case cases[] = {
+        {"wider", 7000, 3975, {"SetFormBound(Width, 6015)"}},
+        {"shorter", 6015, 3000, {"SetFormBound(Height, 3975)"}},
+        {"both", 5000, 4500, {"SetFormBound(Width, 6015)", "SetFormBound(Height, 3975)"}},
+        {"a fraction of a twip",
+         6015.25f,
+         3974.5f,
+         {"SetFormBound(Width, 6015)", "SetFormBound(Height, 3975)"}},
+        {"unchanged", 6015, 3975, {}},
+    };
+    for (const Case& c : cases) {
+        Tool tool;
+        tool.Start();
+        tool.ResizeFromOutside(c.width, c.height);
+
+        EXPECT_EQ(tool.platform.CallsTo(Op::SetFormBound), c.changes) << c.name;
+        EXPECT_EQ(tool.platform.formBounds.width, 6015) << c.name;
+        EXPECT_EQ(tool.platform.formBounds.height, 3975) << c.name;
+        // Each change raised the event again inside the call, and those runs changed nothing more.
+        EXPECT_EQ(tool.platform.resizeEventsRaised, 1 + static_cast<int>(c.changes.size()))
+            << c.name;
+    }
+}
+
+// The width step failing does not stop the height step; the resize that the
+// height change raises then puts the width back.
+TEST(SizeLock, FailingStepIsSkippedAlone) {
+    struct Case {
+        const char* name;
+        std::function<void(FakePlatform&)> breakIt;
+        Calls changes;
+    };
+    const Case cases[] = {
+        {"width read",
+         [](FakePlatform& p) { p.FailNext(Op::FormBound); },
+         {"SetFormBound(Height, 3975)", "SetFormBound(Width, 6015)"}},
+        {"width change",
+         [](FakePlatform& p) { p.FailNext(Op::SetFormBound); },
+         {"SetFormBound(Width, 6015) -> failed", "SetFormBound(Height, 3975)",
+          "SetFormBound(Width, 6015)"}},
+    };
+    for (const Case& c : cases) {
+        Tool tool;
+        tool.Start();
+        c.breakIt(tool.platform);
+        tool.ResizeFromOutside(7000, 5000);
+
+        EXPECT_EQ(tool.platform.CallsTo(Op::SetFormBound), c.changes) << c.name;
+        EXPECT_EQ(tool.platform.formBounds.width, 6015) << c.name;
+        EXPECT_EQ(tool.platform.formBounds.height, 3975) << c.name;
+        EXPECT_TRUE(tool.platform.messageBoxes.empty()) << c.name;
+        EXPECT_FALSE(tool.platform.ended) << c.name;
+    }
+}
+
+TEST(SizeLock, RefusedWhileMinimizedAndAppliedOnRestore) {
+    Tool tool;
+    tool.Start();
+    tool.platform.Click(ControlId::Command3);
+    ASSERT_TRUE(tool.platform.CallsTo(Op::SetFormBound).empty());
+
+    tool.ResizeFromOutside(7000, 5000);  // the frame's metrics change while it is minimized
+    EXPECT_EQ(
+        tool.platform.CallsTo(Op::SetFormBound),
+        (Calls{"SetFormBound(Width, 6015) -> failed", "SetFormBound(Height, 3975) -> failed"}));
+    EXPECT_EQ(tool.platform.formBounds.width, 7000);
+
+    tool.platform.RestoreFormFromOutside();
+    EXPECT_EQ(tool.platform.formBounds.width, 6015);
+    EXPECT_EQ(tool.platform.formBounds.height, 3975);
+    EXPECT_TRUE(tool.platform.messageBoxes.empty());
+}
+
+// Before start-up the saved size is still zero: a lock then would shrink the window.
+TEST(SizeLock, IgnoresAResizeBeforeStartUp) {
+    Tool tool;
+    tool.platform.ResizeFormFromOutside(Bound::Width, 7000);
+
+    EXPECT_TRUE(tool.platform.log.empty());
+    EXPECT_EQ(tool.platform.formBounds.width, 7000);
+}
+
+TEST(Centring, PutsTheWindowInTheMiddleUnroundedAndUnclamped) {
+    struct Case {
+        const char* name;
+        float screenWidth, screenHeight, formWidth, formHeight;
+        float left, top;
+    };
+    const Case cases[] = {
+        {"901 wider, 600 higher", 6015 + 901, 3975 + 600, 6015, 3975, 450.5f, 300},
+        {"1024 x 768 at 96 dpi", 15360, 11520, 6015, 3975, 4672.5f, 3772.5f},
+        {"window larger than the screen", 4000, 3000, 6015, 3975, -1007.5f, -487.5f},
+    };
+    for (const Case& c : cases) {
+        Tool tool;
+        tool.platform.screenWidth = c.screenWidth;
+        tool.platform.screenHeight = c.screenHeight;
+        tool.platform.formBounds.width = c.formWidth;
+        tool.platform.formBounds.height = c.formHeight;
+        tool.Start();
+
+        tool.platform.Advance(59999);  // one full interval after start
+        EXPECT_TRUE(tool.platform.CallsTo(Op::SetFormBound).empty()) << c.name;
+
+        tool.platform.Advance(1);
+        EXPECT_EQ(tool.platform.formBounds.left, c.left) << c.name;
+        EXPECT_EQ(tool.platform.formBounds.top, c.top) << c.name;
+        EXPECT_EQ(tool.platform.CallsTo(Op::SetFormBound).size(), 2u) << c.name;
+        EXPECT_EQ(tool.platform.CallsTo(Op::SetFormBound).front().rfind("SetFormBound(Left", 0), 0u)
+            << c.name << ": Left first";
+    }
+}
+
+// A display mode switched by the toggle counts at the next tick.
+TEST(Centring, ReadsTheScreenAfreshAtEachTick) {
+    Tool tool;
+    tool.Start();
+    tool.platform.Advance(60000);
+    tool.platform.screenWidth = 800 * 15;
+    tool.platform.screenHeight = 600 * 15;
+    tool.platform.Advance(60000);
+
+    EXPECT_EQ(tool.platform.formBounds.left, 2992.5f);
+    EXPECT_EQ(tool.platform.formBounds.top, 2512.5f);
+}
+
+TEST(Centring, SkippedWhileMinimizedAndAppliedAtTheNextTickAfterRestore) {
+    Tool tool;
+    tool.Start();
+    tool.platform.Click(ControlId::Command3);
+    tool.platform.Advance(60000);
+
+    EXPECT_EQ(
+        tool.platform.CallsTo(Op::SetFormBound),
+        (Calls{"SetFormBound(Left, 4672.5) -> failed", "SetFormBound(Top, 3772.5) -> failed"}));
+    EXPECT_EQ(tool.platform.formBounds.left, 3000);
+    EXPECT_TRUE(tool.platform.messageBoxes.empty());
+
+    tool.platform.RestoreFormFromOutside();
+    tool.platform.Advance(59999);
+    EXPECT_EQ(tool.platform.formBounds.left, 3000) << "not at once on restore";
+    EXPECT_EQ(tool.platform.formBounds.top, 2000);
+
+    tool.platform.Advance(1);
+    EXPECT_EQ(tool.platform.formBounds.left, 4672.5f);
+    EXPECT_EQ(tool.platform.formBounds.top, 3772.5f);
+}
+
+TEST(Centring, FailingReadSkipsOnlyItsOwnStep) {
+    struct Case {
+        const char* name;
+        Op failing;
+        float left, top;
+    };
+    const Case cases[] = {
+        {"screen width", Op::ScreenWidth, 3000, 3772.5f},
+        {"screen height", Op::ScreenHeight, 4672.5f, 2000},
+    };
+    for (const Case& c : cases) {
+        Tool tool;
+        tool.Start();
+        tool.platform.FailNext(c.failing);
+        tool.platform.Advance(60000);
+
+        EXPECT_EQ(tool.platform.formBounds.left, c.left) << c.name;
+        EXPECT_EQ(tool.platform.formBounds.top, c.top) << c.name;
+        EXPECT_TRUE(tool.platform.messageBoxes.empty()) << c.name;
+        EXPECT_FALSE(tool.platform.ended) << c.name;
+    }
+}
+
+TEST(CloseQuestion, NoCancelsTheCloseAndEveryRequestAsksAgain) {
+    Tool tool;
+    tool.Start();
+    tool.platform.messageBoxAnswers = {IDNO, IDNO, IDNO};
+    for (int request = 1; request <= 3; ++request) {
+        EXPECT_FALSE(tool.platform.RequestClose()) << "request " << request;
+    }
+
+    ASSERT_EQ(tool.platform.messageBoxes.size(), 3u);
+    for (const fake::MessageBoxShown& box : tool.platform.messageBoxes) {
+        EXPECT_EQ(box.prompt, "真的要退出吗?");  // the plain ASCII question mark
+        EXPECT_EQ(box.title, "提示");
+        EXPECT_EQ(box.buttons, MB_YESNO);  // no icon, Yes the default, application-modal
+    }
+    EXPECT_EQ(tool.platform.log, Calls(3, kCloseQuestion));  // nothing else changed
+
+    EXPECT_FALSE(tool.platform.ended);
+    tool.platform.Advance(1000);
+    EXPECT_FALSE(tool.platform.CallsTo(Op::FindWindowA).empty()) << "the timers still tick";
+}
+
+TEST(CloseQuestion, YesEndsAtOnceAndNothingRunsAfter) {
+    Tool tool;
+    tool.Start();
+    tool.platform.messageBoxAnswers = {IDNO, IDYES};
+    tool.platform.RequestClose();
+    const std::size_t mark = tool.platform.log.size();
+
+    EXPECT_TRUE(tool.platform.RequestClose());
+    EXPECT_TRUE(tool.platform.ended);
+    EXPECT_EQ(tool.LogSince(mark), (Calls{kCloseQuestion, "EndProgram()"}));
+
+    tool.platform.Advance(120000);
+    tool.platform.Click(ControlId::Command3);
+    tool.platform.RequestClose();
+    EXPECT_EQ(tool.LogSince(mark).size(), 2u) << "delivered after the end";
+}
+
+TEST(Command3, MinimizesAndASecondClickChangesNothing) {
+    Tool tool;
+    tool.Start();
+    tool.platform.Click(ControlId::Command3);
+    EXPECT_EQ(tool.platform.formState, WindowState::Minimized);
+    EXPECT_EQ(tool.platform.CallsTo(Op::SetFormWindowState),
+              (Calls{"SetFormWindowState(Minimized)"}));
+    const int resizes = tool.platform.resizeEventsRaised;
+    const std::size_t mark = tool.platform.log.size();
+
+    tool.platform.Click(ControlId::Command3);
+    EXPECT_EQ(tool.LogSince(mark), (Calls{"SetFormWindowState(Minimized)"}));
+    EXPECT_EQ(tool.platform.formState, WindowState::Minimized);
+    EXPECT_EQ(tool.platform.resizeEventsRaised, resizes);
+    EXPECT_EQ(tool.platform.formBounds.width, 6015);
+    EXPECT_EQ(tool.platform.formBounds.height, 3975);
+    EXPECT_FALSE(tool.platform.ended);
+}
+
+TEST(Label3, StartsTheWindowsExplorerWithTheWebsite) {
+    Tool tool;
+    tool.Start();
+    tool.platform.Click(ControlId::Label3);
+
+    ASSERT_EQ(tool.platform.programsStarted.size(), 1u);
+    const fake::ProgramStarted& started = tool.platform.programsStarted[0];
+    EXPECT_EQ(started.programFile, "explorer.exe");
+    EXPECT_EQ(started.commandLine, "explorer.exe " + std::string(kWebsiteAddress));
+    EXPECT_EQ(started.showCommand, SW_SHOWNORMAL);
+    EXPECT_EQ(tool.platform.log.size(), 1u);
+}
+
+TEST(Label3, StartThatFailsIsSilent) {
+    Tool tool;
+    tool.Start();
+    tool.platform.FailNext(Op::StartWindowsProgram);
+    tool.platform.Click(ControlId::Label3);
+
+    EXPECT_TRUE(tool.platform.programsStarted.empty());
+    EXPECT_TRUE(tool.platform.messageBoxes.empty());
+    EXPECT_FALSE(tool.platform.ended);
+    EXPECT_EQ(tool.platform.log.size(), 1u);
+
+    tool.platform.Click(ControlId::Label3);
+    EXPECT_EQ(tool.platform.programsStarted.size(), 1u) << "the link still works";
+}
+
+// The close question and Command3 guard nothing: a failure is reported once in
+// our own box and the program ends, with nothing delivered after.
+TEST(UnguardedHandler, FailureReachesTheProgramWideHandler) {
+    struct Case {
+        const char* name;
+        Op failing;
+        std::function<void(FakePlatform&)> trigger;
+    };
+    const Case cases[] = {
+        {"close question", Op::ShowMessageBox, [](FakePlatform& p) { p.RequestClose(); }},
+        {"Command3", Op::SetFormWindowState, [](FakePlatform& p) { p.Click(ControlId::Command3); }},
+    };
+    for (const Case& c : cases) {
+        Tool tool;
+        tool.Start();
+        tool.platform.FailNext(c.failing);
+        c.trigger(tool.platform);
+
+        FakePlatform& p = tool.platform;
+        ASSERT_TRUE(p.ended) << c.name;
+        ASSERT_EQ(p.messageBoxes.size(), 1u) << c.name;
+        EXPECT_EQ(p.messageBoxes[0].buttons, MB_OK | MB_ICONERROR) << c.name;
+        EXPECT_NE(p.messageBoxes[0].prompt, "真的要退出吗?") << c.name;
+        ASSERT_EQ(p.log.size(), 3u) << c.name;
+        EXPECT_NE(p.log[0].find(" -> failed"), std::string::npos) << c.name;
+        EXPECT_EQ(p.log[2], "EndProgram()") << c.name;
+
+        p.Advance(120000);
+        p.RequestClose();
+        EXPECT_EQ(p.log.size(), 3u) << c.name << ": delivered after the end";
+    }
+}
+
+}  // namespace
+}  // namespace palvex
