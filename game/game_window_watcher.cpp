@@ -1,12 +1,8 @@
 #include "game/game_window_watcher.h"
 
+#include "game/game_window.h"
+
 namespace palvex {
-namespace {
-
-// Any top-level window with exactly this title, whatever its class.
-constexpr const char* kGameWindowTitle = "CrossFire";
-
-}  // namespace
 
 // Each tick enables the other timer before it disables its own: with both
 // stopped the watcher would never look again.

@@ -3,11 +3,11 @@
 #include <cstdint>
 
 #include "display/display_mode_switcher.h"
+#include "game/game_window.h"
 
 namespace palvex {
 namespace {
 
-constexpr const char* kGameTitle = "CrossFire";
 constexpr std::uint32_t kLeftClick = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_LEFTUP;
 constexpr int kRestoreC1Value = 1;  // checked; grayed (2) does not count
 constexpr std::int32_t kGameWidthPx = 800;
@@ -24,7 +24,7 @@ void Timer1Tick(PlatformOperations& platform, ToolState& state) {
     GuardedStep([&] { clickPending = p.TimerEnabled(TimerId::Timer2); });
     if (clickPending) return;
 
-    GuardedStep([&] { s.gameWindow = p.FindWindowA(nullptr, kGameTitle); });
+    GuardedStep([&] { s.gameWindow = p.FindWindowA(nullptr, kGameWindowTitle); });
     if (IsKeyDown(p, VK_F9) == kFalse) return;
 
     if (s.gameInFront == kTrue) {
