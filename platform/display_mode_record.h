@@ -8,8 +8,13 @@
 
 namespace palvex {
 
+// <windows.h> defines these as macros with the same values.
+#ifndef DM_PELSWIDTH
 inline constexpr std::int32_t DM_PELSWIDTH = 0x00080000;
+#endif
+#ifndef DM_PELSHEIGHT
 inline constexpr std::int32_t DM_PELSHEIGHT = 0x00100000;
+#endif
 
 struct DEVMODEA {
     char dmDeviceName[32];

@@ -1,0 +1,273 @@
+#include "platform/windows/win32_platform.h"
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "resources/version.h"
+
+namespace palvex::win32 {
+namespace {
+
+// The system's DEVMODEA begins with our 124-byte record, field for field.
+static_assert(sizeof(::DEVMODEA) >= sizeof(palvex::DEVMODEA));
+static_assert(offsetof(::DEVMODEA, dmSize) == offsetof(palvex::DEVMODEA, dmSize));
+static_assert(offsetof(::DEVMODEA, dmDriverExtra) == offsetof(palvex::DEVMODEA, dmDriverExtra));
+static_assert(offsetof(::DEVMODEA, dmFields) == offsetof(palvex::DEVMODEA, dmFields));
+static_assert(offsetof(::DEVMODEA, dmLogPixels) == offsetof(palvex::DEVMODEA, dmLogPixels));
+static_assert(offsetof(::DEVMODEA, dmBitsPerPel) == offsetof(palvex::DEVMODEA, dmBitsPerPel));
+static_assert(offsetof(::DEVMODEA, dmPelsWidth) == offsetof(palvex::DEVMODEA, dmPelsWidth));
+static_assert(offsetof(::DEVMODEA, dmPelsHeight) == offsetof(palvex::DEVMODEA, dmPelsHeight));
+static_assert(offsetof(::DEVMODEA, dmDisplayFrequency) ==
+              offsetof(palvex::DEVMODEA, dmDisplayFrequency));
+
+// The version resource's text form pads the minor number and the revision
+// with fixed zeros, which is right only for one digit.
+static_assert(PALVEX_VERSION_MINOR >= 0 && PALVEX_VERSION_MINOR <= 9);
+static_assert(PALVEX_VERSION_REVISION >= 0 && PALVEX_VERSION_REVISION <= 9);
+
+constexpr const wchar_t* kInstanceMutexName = L"Global\\PalvexCF.SingleInstance";
+
+HWND ToHwnd(WindowHandle window) {
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window));
+}
+
+WindowHandle FromHwnd(HWND window) {
+    return static_cast<WindowHandle>(reinterpret_cast<std::uintptr_t>(window));
+}
+
+// The system may write more than our record holds; it gets a full-sized copy,
+// with no room declared for the driver's private data.
+::DEVMODEA FullRecord(const palvex::DEVMODEA& mode) {
+    ::DEVMODEA full{};
+    std::memcpy(&full, &mode, sizeof mode);
+    full.dmDriverExtra = 0;
+    return full;
+}
+
+}  // namespace
+
+FormWindow& Win32Platform::Window() {
+    if (!window_) throw OperationFailed("the tool window does not exist yet");
+    return *window_;
+}
+
+// user32
+
+WindowHandle Win32Platform::FindWindowA(const char* className, const char* windowName) {
+    return FromHwnd(::FindWindowA(className, windowName));
+}
+
+std::int32_t Win32Platform::CloseWindow(WindowHandle window) {
+    return ::CloseWindow(ToHwnd(window));
+}
+
+std::int32_t Win32Platform::ShowWindow(WindowHandle window, int showCommand) {
+    return ::ShowWindow(ToHwnd(window), showCommand);
+}
+
+void Win32Platform::mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy,
+                                std::uint32_t data, std::uint32_t extraInfo) {
+    ::mouse_event(flags, dx, dy, data, extraInfo);
+}
+
+std::int16_t Win32Platform::GetAsyncKeyState(int virtualKey) {
+    return ::GetAsyncKeyState(virtualKey);
+}
+
+// A mode past the last one leaves the record untouched.
+std::int32_t Win32Platform::EnumDisplaySettingsA(const char* deviceName, std::uint32_t modeNumber,
+                                                 palvex::DEVMODEA& mode) {
+    ::DEVMODEA full = FullRecord(mode);
+    const BOOL listed = ::EnumDisplaySettingsA(deviceName, modeNumber, &full);
+    if (listed) std::memcpy(&mode, &full, sizeof mode);
+    return listed;
+}
+
+std::int32_t Win32Platform::ChangeDisplaySettingsA(palvex::DEVMODEA& mode, std::uint32_t flags) {
+    ::DEVMODEA full = FullRecord(mode);
+    return ::ChangeDisplaySettingsA(&full, flags);
+}
+
+// Timers and controls
+
+bool Win32Platform::TimerEnabled(TimerId timer) {
+    return Window().TimerEnabled(timer);
+}
+
+void Win32Platform::SetTimerEnabled(TimerId timer, bool enabled) {
+    Window().SetTimerEnabled(timer, enabled);
+}
+
+void Win32Platform::SetShapeBound(ControlId shape, Bound bound, float twips) {
+    Window().SetShapeBound(shape, bound, twips);
+}
+
+void Win32Platform::SetLabelCaption(ControlId label, std::string_view caption) {
+    Window().SetLabelCaption(label, Utf8ToUtf16(caption));
+}
+
+void Win32Platform::SetTextBoxText(ControlId textBox, std::string_view text) {
+    Window().SetTextBoxText(textBox, Utf8ToUtf16(text));
+}
+
+int Win32Platform::CheckBoxValue(ControlId checkBox) {
+    return Window().CheckBoxValue(checkBox);
+}
+
+// The tool window
+
+void Win32Platform::SetFormWindowState(WindowState state) {
+    int command = SW_RESTORE;
+    if (state == WindowState::Minimized) command = SW_MINIMIZE;
+    if (state == WindowState::Maximized) command = SW_MAXIMIZE;
+    ::ShowWindow(Window().Handle(), command);
+}
+
+void Win32Platform::FocusForm() {
+    const HWND form = Window().Handle();
+    ::SetForegroundWindow(form);
+    ::SetFocus(form);
+}
+
+float Win32Platform::FormBound(Bound bound) {
+    RECT outer{};
+    if (!::GetWindowRect(Window().Handle(), &outer)) ThrowLastError("GetWindowRect");
+    const ScreenDensity density = ReadScreenDensity();
+    switch (bound) {
+        case Bound::Left:
+            return static_cast<float>(outer.left) * density.TwipsPerPixelX();
+        case Bound::Top:
+            return static_cast<float>(outer.top) * density.TwipsPerPixelY();
+        case Bound::Width:
+            return static_cast<float>(outer.right - outer.left) * density.TwipsPerPixelX();
+        case Bound::Height:
+            return static_cast<float>(outer.bottom - outer.top) * density.TwipsPerPixelY();
+    }
+    throw OperationFailed("no such bound");
+}
+
+void Win32Platform::SetFormBound(Bound bound, float twips) {
+    const HWND form = Window().Handle();
+    if (::IsIconic(form) || ::IsZoomed(form)) {
+        throw OperationFailed("the window is minimized or maximized: its size and place are fixed");
+    }
+    RECT outer{};
+    if (!::GetWindowRect(form, &outer)) ThrowLastError("GetWindowRect");
+    const ScreenDensity density = ReadScreenDensity();
+    int left = outer.left;
+    int top = outer.top;
+    int width = outer.right - outer.left;
+    int height = outer.bottom - outer.top;
+    switch (bound) {
+        case Bound::Left:
+            left = TwipsToPixels(twips, density.TwipsPerPixelX());
+            break;
+        case Bound::Top:
+            top = TwipsToPixels(twips, density.TwipsPerPixelY());
+            break;
+        case Bound::Width:
+            width = TwipsToPixels(twips, density.TwipsPerPixelX());
+            break;
+        case Bound::Height:
+            height = TwipsToPixels(twips, density.TwipsPerPixelY());
+            break;
+    }
+    if (width < 0 || height < 0) throw OperationFailed("a window size cannot be negative");
+    if (!::SetWindowPos(form, nullptr, left, top, width, height,
+                        SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE)) {
+        ThrowLastError("SetWindowPos");
+    }
+}
+
+// The screen
+
+float Win32Platform::ScreenWidth() {
+    return static_cast<float>(::GetSystemMetrics(SM_CXSCREEN)) *
+           ReadScreenDensity().TwipsPerPixelX();
+}
+
+float Win32Platform::ScreenHeight() {
+    return static_cast<float>(::GetSystemMetrics(SM_CYSCREEN)) *
+           ReadScreenDensity().TwipsPerPixelY();
+}
+
+float Win32Platform::TwipsPerPixelX() {
+    return ReadScreenDensity().TwipsPerPixelX();
+}
+
+float Win32Platform::TwipsPerPixelY() {
+    return ReadScreenDensity().TwipsPerPixelY();
+}
+
+// The rest of the process
+
+int Win32Platform::ShowMessageBox(std::string_view prompt, std::string_view title,
+                                  unsigned buttons) {
+    const HWND owner = window_ ? window_->Handle() : nullptr;
+    const int pressed =
+        ::MessageBoxW(owner, Utf8ToUtf16(prompt).c_str(), Utf8ToUtf16(title).c_str(), buttons);
+    if (pressed == 0) ThrowLastError("MessageBoxW");
+    return pressed;
+}
+
+// By its full path in the Windows folder: a search along the path would first
+// look beside the tool, and a tool run from a download folder could start a
+// file planted there.
+void Win32Platform::StartWindowsProgram(std::string_view programFile, std::string_view commandLine,
+                                        int showCommand) {
+    wchar_t folder[MAX_PATH] = {};
+    const UINT length = ::GetWindowsDirectoryW(folder, MAX_PATH);
+    if (length == 0) ThrowLastError("GetWindowsDirectoryW");
+    if (length >= MAX_PATH) throw OperationFailed("the Windows folder's path is too long");
+    std::wstring application(folder, length);
+    if (application.back() != L'\\') application += L'\\';
+    application += Utf8ToUtf16(programFile);
+
+    const std::wstring command = Utf8ToUtf16(commandLine);
+    std::vector<wchar_t> writableCommand(command.begin(),
+                                         command.end());  // CreateProcessW may write
+    writableCommand.push_back(L'\0');
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(showCommand);
+    PROCESS_INFORMATION started{};
+    if (!::CreateProcessW(application.c_str(), writableCommand.data(), nullptr, nullptr, FALSE, 0,
+                          nullptr, nullptr, &startup, &started)) {
+        ThrowLastError("CreateProcessW");
+    }
+    const KernelHandle process(started.hProcess);
+    const KernelHandle thread(started.hThread);
+}
+
+void Win32Platform::EndProgram() {
+    EndProcessNow();
+}
+
+// The mutex is made once and held until the process ends; the first answer
+// stands for the life of the process.
+bool Win32Platform::IsAnotherInstanceRunning() {
+    if (!anotherInstance_) {
+        ::SetLastError(ERROR_SUCCESS);
+        const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, kInstanceMutexName);
+        const DWORD error = ::GetLastError();
+        if (!mutex) {
+            // Made by a copy running under another account.
+            if (error != ERROR_ACCESS_DENIED) ThrowLastError("CreateMutexW");
+            anotherInstance_ = true;
+        } else {
+            instanceMutex_.reset(mutex);
+            anotherInstance_ = error == ERROR_ALREADY_EXISTS;
+        }
+    }
+    return *anotherInstance_;
+}
+
+ProgramVersion Win32Platform::GetProgramVersion() {
+    return ProgramVersion{PALVEX_VERSION_MAJOR, PALVEX_VERSION_MINOR, PALVEX_VERSION_REVISION};
+}
+
+}  // namespace palvex::win32

@@ -1,0 +1,54 @@
+#include "platform/windows/win32_support.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/platform_operations.h"
+
+namespace palvex::win32 {
+
+std::wstring Utf8ToUtf16(std::string_view text) {
+    if (text.empty()) return {};
+    const int length = static_cast<int>(text.size());
+    const int needed =
+        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+    if (needed <= 0) ThrowLastError("MultiByteToWideChar");
+    std::wstring wide(static_cast<std::size_t>(needed), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), needed);
+    return wide;
+}
+
+ScreenDensity ReadScreenDensity() {
+    const ScreenDc screen;
+    if (!screen.get()) ThrowLastError("GetDC");
+    ScreenDensity density{::GetDeviceCaps(screen.get(), LOGPIXELSX),
+                          ::GetDeviceCaps(screen.get(), LOGPIXELSY)};
+    if (density.dpiX <= 0 || density.dpiY <= 0) throw OperationFailed("GetDeviceCaps(LOGPIXELS)");
+    return density;
+}
+
+int TwipsToPixels(float twips, float twipsPerPixel) {
+    const double pixels = std::round(double{twips} / double{twipsPerPixel});
+    if (!(pixels >= -1e9 && pixels <= 1e9)) throw OperationFailed("twips out of range");
+    return static_cast<int>(pixels);
+}
+
+void ThrowLastError(const char* what) {
+    const DWORD error = ::GetLastError();
+    throw OperationFailed(std::string(what) + " failed (error " + std::to_string(error) + ")");
+}
+
+void EndAfterFatalFailure(const char* what) noexcept {
+    constexpr const wchar_t* kTitle = L"PalvexCF";
+    constexpr const wchar_t* kText =
+        L"PalvexCF 遇到意外错误，即将退出。\nPalvexCF met an unexpected error and will close.";
+    try {
+        const std::wstring text = std::wstring(kText) + L"\n\n" + Utf8ToUtf16(what);
+        ::MessageBoxW(nullptr, text.c_str(), kTitle, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    } catch (...) {
+        ::MessageBoxW(nullptr, kText, kTitle, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    }
+    ::ExitProcess(1);
+}
+
+}  // namespace palvex::win32

@@ -1,0 +1,98 @@
+// Small pieces shared by the Windows layer: owners for the handles and GDI
+// objects it creates, text conversion, the screen's density and the last-resort
+// failure report.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace palvex::win32 {
+
+struct GdiObjectDeleter {
+    void operator()(HGDIOBJ object) const noexcept { ::DeleteObject(object); }
+};
+template <class Handle>
+using GdiObject = std::unique_ptr<std::remove_pointer_t<Handle>, GdiObjectDeleter>;
+using Font = GdiObject<HFONT>;
+using Brush = GdiObject<HBRUSH>;
+using Pen = GdiObject<HPEN>;
+
+struct IconDeleter {
+    void operator()(HICON icon) const noexcept { ::DestroyIcon(icon); }
+};
+using Icon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
+
+struct KernelHandleDeleter {
+    void operator()(HANDLE handle) const noexcept { ::CloseHandle(handle); }
+};
+using KernelHandle = std::unique_ptr<void, KernelHandleDeleter>;
+
+// Detaches the window from its object before destroying it, so that the
+// messages sent during destruction no longer reach a half-destroyed object.
+struct WindowDeleter {
+    void operator()(HWND window) const noexcept {
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        ::DestroyWindow(window);
+    }
+};
+using OwnedWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDeleter>;
+
+// The screen's device context, held for one scope.
+class ScreenDc {
+public:
+    ScreenDc() : dc_(::GetDC(nullptr)) {}
+    ~ScreenDc() {
+        if (dc_) ::ReleaseDC(nullptr, dc_);
+    }
+    ScreenDc(const ScreenDc&) = delete;
+    ScreenDc& operator=(const ScreenDc&) = delete;
+    HDC get() const { return dc_; }
+
+private:
+    HDC dc_;
+};
+
+// An object selected into a device context for one scope.
+class Selection {
+public:
+    Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(::SelectObject(dc, object)) {}
+    ~Selection() { ::SelectObject(dc_, previous_); }
+    Selection(const Selection&) = delete;
+    Selection& operator=(const Selection&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ previous_;
+};
+
+// Throws OperationFailed for text that is not valid UTF-8.
+std::wstring Utf8ToUtf16(std::string_view text);
+
+struct ScreenDensity {
+    int dpiX = 96;
+    int dpiY = 96;
+    float TwipsPerPixelX() const { return 1440.0f / static_cast<float>(dpiX); }
+    float TwipsPerPixelY() const { return 1440.0f / static_cast<float>(dpiY); }
+};
+// Throws OperationFailed when the screen cannot be asked.
+ScreenDensity ReadScreenDensity();
+
+// Twips to whole pixels, to the nearest; throws OperationFailed for a value
+// that is not a number or does not fit.
+int TwipsToPixels(float twips, float twipsPerPixel);
+
+[[noreturn]] void ThrowLastError(const char* what);
+
+// Ends the process at once: no handler runs after it and nothing is restored.
+[[noreturn]] inline void EndProcessNow() noexcept {
+    ::ExitProcess(0);
+}
+
+// For a failure that nothing else caught: report it and end the process.
+[[noreturn]] void EndAfterFatalFailure(const char* what) noexcept;
+
+}  // namespace palvex::win32
