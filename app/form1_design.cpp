@@ -24,11 +24,10 @@ constexpr FontDesign kSongTitle{"宋体", 14.25f, kBold, kGb2312Charset};
 constexpr FontDesign kSongButton{"宋体", 15.75f, kBold, kGb2312Charset};
 
 constexpr std::string_view kIntroduction =
-    "    本软件由（" PALVEX_CLAN_TAG
-    "）Palvex特别制作，主要功能是帮助CF游戏客户端在全屏运行时"
-    "快速最小化、最大化。欢迎广大CF玩家互相传播使用。禁止破解、修改本程序或用于非法操作，"
-    "由此产生的一切后果作者概不负责。（本程序无任何木马、插件，请放心使用）"
-    "祝所有CF玩家游戏愉快！欢迎加入“" PALVEX_CLAN_TAG "”，YY：" PALVEX_YY_CHANNEL;
+    "    本软件由（Palvex丶）特制，主要功能是帮助CF在全屏运行时快速最小化、最大化。"
+    "欢迎CF玩家互相传播使用；禁止破解、修改或用于非法操作，作者概不负责。"
+    "（本软件无木马、插件，放心使用）祝CF玩家游戏愉快！欢迎加入“" PALVEX_CLAN_TAG
+    "”YY：" PALVEX_YY_CHANNEL;
 
 // Stacking order within each parent, topmost first.
 constexpr std::array kControls{

@@ -46,6 +46,14 @@ WindowHandle FromHwnd(HWND window) {
     return full;
 }
 
+// Windows refuses to enumerate into a record whose size field is 0, which the
+// switcher's record is on its first use: declare the 124-byte form we hold.
+::DEVMODEA EnumerationRecord(const palvex::DEVMODEA& mode) {
+    ::DEVMODEA full = FullRecord(mode);
+    full.dmSize = sizeof(palvex::DEVMODEA);
+    return full;
+}
+
 }  // namespace
 
 FormWindow& Win32Platform::Window() {
@@ -79,7 +87,7 @@ std::int16_t Win32Platform::GetAsyncKeyState(int virtualKey) {
 // A mode past the last one leaves the record untouched.
 std::int32_t Win32Platform::EnumDisplaySettingsA(const char* deviceName, std::uint32_t modeNumber,
                                                  palvex::DEVMODEA& mode) {
-    ::DEVMODEA full = FullRecord(mode);
+    ::DEVMODEA full = EnumerationRecord(mode);
     const BOOL listed = ::EnumDisplaySettingsA(deviceName, modeNumber, &full);
     if (listed) std::memcpy(&mode, &full, sizeof mode);
     return listed;
