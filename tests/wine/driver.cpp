@@ -1,0 +1,89 @@
+// The Wine test driver: palvex_driver.exe SCENARIO RESULT_FILE PALVEXCF_EXE.
+//
+// Runs one scenario against fresh copies of PalvexCF.exe in the same (virtual)
+// desktop and writes one PASS or FAIL line per check to RESULT_FILE, then DONE.
+// Exits 0 when every check passed.
+#include <windows.h>
+
+#include <string>
+
+#include "tests/wine/scenarios.h"
+
+namespace {
+
+using namespace palvex_driver;
+
+struct Scenario {
+    const wchar_t* name;
+    void (*run)(Context&);
+    bool test;  // starts its own tools on a 1024 x 768 desktop with none open
+};
+
+constexpr Scenario kScenarios[] = {
+    {L"layout", RunLayout, true},
+    {L"keyboard", RunKeyboard, true},
+    {L"mouse", RunMouse, true},
+    {L"single-instance", RunSingleInstance, true},
+    {L"resources", RunResources, true},
+    {L"pixels", RunPixels, true},
+    // For scripts/run: waits until the tool that it started has shown and painted its window.
+    {L"wait-window", RunWaitWindow, false},
+};
+
+// A scenario that runs longer than this is reported and ended.
+constexpr DWORD kScenarioTimeoutMs = 100000;
+
+Report* crashReport = nullptr;
+
+LONG WINAPI ReportCrash(EXCEPTION_POINTERS* exception) {
+    if (crashReport) {
+        crashReport->Fail(
+            "driver", "crashed with exception " + Hex(exception->ExceptionRecord->ExceptionCode));
+        crashReport->Done();
+    }
+    TerminateAllTools();
+    ExitProcess(4);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 4) {
+        MessageBoxW(nullptr, L"usage: palvex_driver SCENARIO RESULT_FILE PALVEXCF_EXE",
+                    L"palvex_driver", MB_OK);
+        return 2;
+    }
+    Report report(argv[2]);
+    if (!report.opened()) return 2;
+    crashReport = &report;
+    SetUnhandledExceptionFilter(ReportCrash);
+
+    const std::wstring name = argv[1];
+    const Scenario* scenario = nullptr;
+    for (const auto& candidate : kScenarios) {
+        if (name == candidate.name) scenario = &candidate;
+    }
+    if (!scenario) {
+        report.Fail("driver", "no scenario named " + Narrow(name));
+        report.Done();
+        return 2;
+    }
+    StartWatchdog(report, Narrow(name), kScenarioTimeoutMs);
+
+    // Later scenarios change the display mode; each starts from 1024 x 768
+    // with no copy of the tool left from an earlier one.
+    std::string error;
+    if (scenario->test && !ResetDisplay(error)) report.Fail("display is 1024x768", error);
+    const auto leftovers = VisibleTopLevelWindows(kFormClass, 0);
+    if (scenario->test && !leftovers.empty()) {
+        report.Fail("no tool window before the scenario",
+                    "already open: " + DescribeWindow(leftovers.front()));
+    }
+
+    if (report.failures() == 0) {
+        Context context{report, argv[3], argv[2]};
+        scenario->run(context);
+    }
+    report.Done();
+    return report.failures() == 0 ? 0 : 1;
+}

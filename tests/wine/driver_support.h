@@ -1,0 +1,145 @@
+// What the scenarios of the Wine test driver share: the result file, polling
+// with a deadline, the tool processes they start, synthetic input and screen
+// capture.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace palvex_driver {
+
+inline constexpr wchar_t kFormClass[] = L"PalvexCF_Form1";
+
+// Child control ids of the tool's window.
+enum ChildId : int {
+    kIdText1 = 1,
+    kIdC2 = 2,
+    kIdCommand3 = 3,
+    kIdC1 = 4,
+    kIdFrame1 = 5,
+    kIdText2 = 6,
+};
+
+std::string Narrow(std::wstring_view text);
+std::wstring Widen(std::string_view utf8);
+std::string Hex(std::uintptr_t value);
+
+// The result file: "PASS name" or "FAIL name: detail" per check, "NOTE text"
+// for what a reader of the log may want to know, then "DONE".
+// Safe to call from the watchdog thread.
+class Report {
+public:
+    explicit Report(const std::wstring& path);
+    ~Report();
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
+
+    bool Check(bool ok, std::string_view name, std::string_view detail);
+    void Pass(std::string_view name) { Check(true, name, {}); }
+    void Fail(std::string_view name, std::string_view detail) { Check(false, name, detail); }
+    void Note(std::string_view text);  // "NOTE text": shown, not a check
+    void Done();
+    bool opened() const { return file_ != nullptr; }
+    int failures() const { return failures_; }
+
+private:
+    void Line(const std::string& line);
+
+    FILE* file_ = nullptr;
+    int failures_ = 0;
+    bool done_ = false;
+    CRITICAL_SECTION lock_;
+};
+
+// Calls condition every interval until it holds or timeoutMs have passed;
+// returns whether it held. Keeps the driver's own windows responsive meanwhile.
+bool PollUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD intervalMs = 20);
+
+// Lets the driver's own windows handle their messages for a moment.
+void PumpMessages();
+
+// One copy of PalvexCF.exe that the driver started. Terminated when destroyed.
+class ToolProcess {
+public:
+    ToolProcess() = default;
+    ~ToolProcess();
+    ToolProcess(const ToolProcess&) = delete;
+    ToolProcess& operator=(const ToolProcess&) = delete;
+
+    // Starts the exe; with suspended, the first thread waits for Resume().
+    bool Start(const std::wstring& exePath, std::string& error, bool suspended = false);
+    void Resume();
+    // The visible top-level window of class PalvexCF_Form1 of this process, once it shows.
+    HWND WaitForForm(DWORD timeoutMs);
+    bool HasExited(DWORD* exitCode = nullptr) const;
+    void Terminate();
+
+    DWORD id() const { return info_.dwProcessId; }
+
+private:
+    PROCESS_INFORMATION info_{};
+};
+
+// Every process that the driver started and has not yet ended; the watchdog
+// ends them when a scenario runs out of time.
+void TerminateAllTools();
+
+// Ends the driver with "FAIL name: did not finish" and DONE if it is still
+// running after timeoutMs.
+void StartWatchdog(Report& report, std::string scenario, DWORD timeoutMs);
+
+// Sets the display back to 1024 x 768 if an earlier scenario changed it.
+bool ResetDisplay(std::string& error);
+
+// Windows of the tool's process.
+DWORD WindowProcessId(HWND window);
+DWORD WindowThreadId(HWND window);
+HWND FocusOfThread(DWORD threadId);  // 0 when the thread has no focus
+std::string DescribeWindow(HWND window);
+std::vector<HWND> VisibleTopLevelWindows(const wchar_t* className, DWORD processId);
+
+// Cross-process messages, never waiting for a hung tool.
+bool SendWithTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR& result);
+std::wstring ControlText(HWND control);
+
+bool BringToForeground(HWND window);
+
+// Synthetic input through SendInput.
+enum Modifier : unsigned { kNoModifier = 0, kShift = 1, kControl = 2 };
+bool PressKey(WORD virtualKey, unsigned modifiers = kNoModifier);
+bool TypeLetters(std::string_view upperCaseLetters);
+bool MoveMouse(POINT screenPoint);  // a real mouse move, as the user makes one
+bool ClickAt(POINT screenPoint);
+void ParkCursor();  // moves the mouse to the desktop's top-left corner
+
+bool SetClipboardText(const std::wstring& text);
+bool GetClipboardText(std::wstring& text);
+
+struct Rgb {
+    int r, g, b;
+};
+std::string ToString(Rgb colour);
+bool Near(Rgb a, Rgb b, int tolerance);
+
+// A copy of a rectangle of the screen, as the user sees it.
+class ScreenCapture {
+public:
+    bool Take(const RECT& screenRect);
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Rgb At(int x, int y) const;
+    bool operator==(const ScreenCapture& other) const;
+    bool SaveBmp(const std::wstring& path) const;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint32_t> pixels_;  // 0x00RRGGBB, top-down
+};
+
+}  // namespace palvex_driver

@@ -1,0 +1,195 @@
+// The keyboard: the focus at start, the Tab order, and the read-only text boxes.
+#include <string>
+
+#include "tests/wine/scenarios.h"
+
+namespace palvex_driver {
+namespace {
+
+const char* ControlName(int id) {
+    switch (id) {
+        case kIdText1:
+            return "Text1";
+        case kIdC2:
+            return "C2";
+        case kIdCommand3:
+            return "Command3";
+        case kIdC1:
+            return "C1";
+        case kIdFrame1:
+            return "Frame1";
+        case kIdText2:
+            return "Text2";
+        default:
+            return "?";
+    }
+}
+
+// The control with this id: a child of the form, or of Frame1 for Text2.
+HWND Control(HWND form, int id) {
+    if (HWND direct = GetDlgItem(form, id)) return direct;
+    HWND frame = GetDlgItem(form, kIdFrame1);
+    return frame ? GetDlgItem(frame, id) : nullptr;
+}
+
+std::string FocusDetail(HWND form) {
+    return "focus is on " + DescribeWindow(FocusOfThread(WindowThreadId(form))) + ", foreground " +
+           DescribeWindow(GetForegroundWindow());
+}
+
+bool WaitForFocus(HWND form, HWND expected, DWORD timeoutMs = 3000) {
+    const DWORD thread = WindowThreadId(form);
+    return PollUntil([&] { return FocusOfThread(thread) == expected; }, timeoutMs);
+}
+
+void CheckTabOrder(Report& report, HWND form) {
+    const int order[] = {kIdC1, kIdText1, kIdText2, kIdCommand3};
+    std::string path = "Command3";
+    for (int id : order) {
+        HWND expected = Control(form, id);
+        if (!expected) {
+            report.Fail("Tab order", std::string("no control ") + ControlName(id));
+            return;
+        }
+        PressKey(VK_TAB);
+        if (!WaitForFocus(form, expected)) {
+            report.Fail("Tab order", "after " + path + ", Tab did not reach " + ControlName(id) +
+                                         ": " + FocusDetail(form));
+            return;
+        }
+        path += std::string(" -> ") + ControlName(id);
+    }
+    report.Pass("Tab order");
+}
+
+DWORD Selection(HWND edit) {
+    DWORD_PTR selection = 0;
+    SendWithTimeout(edit, EM_GETSEL, 0, 0, selection);
+    return static_cast<DWORD>(selection);
+}
+
+std::string SelectionText(DWORD selection) {
+    return "(" + std::to_string(LOWORD(selection)) + "," + std::to_string(HIWORD(selection)) + ")";
+}
+
+// Keys reach the edit in the order sent: once the selection shows the last
+// key's effect, the keys before it have been handled too.
+bool WaitForSelection(HWND edit, WORD start, WORD end) {
+    const DWORD expected = static_cast<DWORD>(MAKELONG(start, end));
+    return PollUntil([&] { return Selection(edit) == expected; }, 3000);
+}
+
+// Clicks into a read-only text box, then types, deletes, cuts and pastes in it:
+// it must take the focus, let the text be selected and copied, and keep its text.
+void CheckReadOnly(Report& report, HWND form, int id) {
+    const std::string name = ControlName(id);
+    HWND edit = Control(form, id);
+    if (!edit) {
+        report.Fail(name + " refuses typing", "no control " + name);
+        return;
+    }
+    const std::wstring original = ControlText(edit);
+    const WORD length = static_cast<WORD>(original.size());
+
+    RECT box{};
+    GetWindowRect(edit, &box);
+    ClickAt({(box.left + box.right) / 2, (box.top + box.bottom) / 2});
+    if (!report.Check(WaitForFocus(form, edit), name + " takes the focus on a click",
+                      FocusDetail(form))) {
+        return;
+    }
+
+    struct Step {
+        const char* what;
+        void (*send)();
+        WORD selectionStart, selectionEnd;  // the selection the last key of the step leaves
+        bool clipboardFirst;                // puts text on the clipboard before the keys
+    };
+    const Step steps[] = {
+        {"End", [] { PressKey(VK_END); }, length, length, false},
+        {"typing ABC, Backspace, Home",
+         [] {
+             TypeLetters("ABC");
+             PressKey(VK_BACK);
+             PressKey(VK_HOME);
+         },
+         0, 0, false},
+        {"Delete, Shift+End",
+         [] {
+             PressKey(VK_DELETE);
+             PressKey(VK_END, kShift);
+         },
+         0, length, false},
+        {"Ctrl+X with the text selected, Home",
+         [] {
+             PressKey('X', kControl);
+             PressKey(VK_HOME);
+         },
+         0, 0, true},
+        {"Ctrl+V, End",
+         [] {
+             PressKey('V', kControl);
+             PressKey(VK_END);
+         },
+         length, length, true},
+    };
+    const std::wstring pasted = L"Zq9";
+    std::string problem;
+    for (const Step& step : steps) {
+        if (step.clipboardFirst && !SetClipboardText(pasted)) {
+            problem = "could not put text on the clipboard";
+            break;
+        }
+        step.send();
+        if (!WaitForSelection(edit, step.selectionStart, step.selectionEnd)) {
+            problem = std::string("after ") + step.what + " the selection is " +
+                      SelectionText(Selection(edit)) + ", expected " +
+                      SelectionText(
+                          static_cast<DWORD>(MAKELONG(step.selectionStart, step.selectionEnd))) +
+                      "; " + FocusDetail(form);
+            break;
+        }
+        const std::wstring now = ControlText(edit);
+        if (now != original) {
+            problem = std::string("after ") + step.what + " the text is \"" + Narrow(now) +
+                      "\", was \"" + Narrow(original) + "\"";
+            break;
+        }
+    }
+    report.Check(problem.empty(), name + " refuses typing, deleting, cutting and pasting", problem);
+
+    // Copying is allowed: select everything and copy it.
+    if (!SetClipboardText(pasted)) return;
+    PressKey(VK_HOME);
+    PressKey(VK_END, kShift);
+    WaitForSelection(edit, 0, length);
+    PressKey('C', kControl);
+    std::wstring copied;
+    PollUntil([&] { return GetClipboardText(copied) && copied == original; }, 3000);
+    report.Check(
+        copied == original, name + " lets its text be copied",
+        "the clipboard holds \"" + Narrow(copied) + "\", the text is \"" + Narrow(original) + "\"");
+}
+
+}  // namespace
+
+void RunKeyboard(Context& context) {
+    Report& report = context.report;
+    ToolProcess tool;
+    HWND form = StartTool(context, tool);
+    if (!form) return;
+
+    HWND command3 = Control(form, kIdCommand3);
+    report.Check(command3 && WaitForFocus(form, command3, 5000), "focus on Command3 at start",
+                 FocusDetail(form));
+
+    if (!report.Check(BringToForeground(form), "tool comes to the foreground",
+                      "foreground is " + DescribeWindow(GetForegroundWindow()))) {
+        return;
+    }
+    CheckTabOrder(report, form);
+    CheckReadOnly(report, form, kIdText1);
+    CheckReadOnly(report, form, kIdText2);
+}
+
+}  // namespace palvex_driver

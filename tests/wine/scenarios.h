@@ -1,0 +1,30 @@
+// The scenarios that the Wine test driver runs, one per run of the driver.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "tests/wine/driver_support.h"
+
+namespace palvex_driver {
+
+struct Context {
+    Report& report;
+    std::wstring exePath;     // PalvexCF.exe, as a Windows path
+    std::wstring resultPath;  // the result file; pictures for failures go beside it
+};
+
+// Starts a fresh copy of the tool and waits for its window; reports a failure
+// and returns 0 when none shows.
+HWND StartTool(Context& context, ToolProcess& tool);
+
+void RunLayout(Context& context);
+void RunKeyboard(Context& context);
+void RunMouse(Context& context);
+void RunSingleInstance(Context& context);
+void RunResources(Context& context);
+void RunPixels(Context& context);
+void RunWaitWindow(Context& context);
+
+}  // namespace palvex_driver

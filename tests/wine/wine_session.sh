@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# One Wine session for the tests: an Xvfb of its own and a fresh Wine prefix,
+# shared in turn by the scenario tests.
+#
+#   wine_session.sh start STATE_DIR               Xvfb, new prefix, wineboot
+#   wine_session.sh run STATE_DIR BIN SCENARIO    one driver scenario; BIN holds
+#                                                 PalvexCF.exe and tests/wine/palvex_driver.exe
+#   wine_session.sh stop STATE_DIR                wineserver -k, end that Xvfb
+#
+# Everything lives in STATE_DIR; only processes started here are ended here.
+# Every wait has a deadline. Wine programs never write to this script's
+# stdout or stderr (CTest would wait for wineserver to close them): their
+# output goes to STATE_DIR/logs and is shown when something fails.
+set -euo pipefail
+
+usage() {
+    echo "usage: $0 start|stop STATE_DIR | run STATE_DIR WINDOWS_BIN SCENARIO" >&2
+    exit 2
+}
+
+(($# >= 2)) || usage
+command=$1
+state=$(realpath -m "$2")
+prefix=$state/prefix
+logs=$state/logs
+
+: "${PALVEX_WINE_BOOT_TIMEOUT:=300}"     # seconds for wineboot in a new prefix
+: "${PALVEX_WINE_SCENARIO_TIMEOUT:=150}" # seconds for one scenario's result file
+
+wine_env() {
+    export WINEPREFIX=$prefix
+    export WINEDEBUG=-all
+    # No Mono or Gecko installer dialogs in a new prefix.
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+    DISPLAY=":$(cat "$state/display")"
+    export DISPLAY
+}
+
+# Kills a process of ours by pid if it is still the program we started.
+end_pid() {
+    local pid=$1 name=$2 i
+    [[ -n $pid ]] || return 0
+    grep -q "$name" "/proc/$pid/cmdline" 2>/dev/null || return 0
+    kill "$pid" 2>/dev/null || return 0
+    for ((i = 0; i < 50; i++)); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    kill -9 "$pid" 2>/dev/null || true
+}
+
+# Ends every Wine process of our prefix, and its wineserver.
+end_wine() {
+    [[ -d $prefix && -f $state/display ]] || return 0
+    (
+        wine_env
+        timeout 30 wineserver -k </dev/null >>"$logs/wineserver.log" 2>&1 || true
+        timeout 30 wineserver -w </dev/null >>"$logs/wineserver.log" 2>&1 || true
+    )
+}
+
+# A persistent wineserver, started with its output in the log.
+ensure_wineserver() {
+    wineserver -p </dev/null >>"$logs/wineserver.log" 2>&1 || true
+}
+
+show_log() {
+    local file=$1
+    [[ -s $file ]] || return 0
+    echo "--- last lines of $file:"
+    tail -n 40 "$file"
+}
+
+stop() {
+    [[ -d $state ]] || return 0
+    mkdir -p "$logs"
+    end_wine
+    end_pid "$(cat "$state/xvfb.pid" 2>/dev/null || true)" Xvfb
+    rm -f "$state/xvfb.pid"
+}
+
+start() {
+    stop # anything left from an earlier run in this directory
+    rm -rf "$state"
+    mkdir -p "$logs" "$state/results"
+
+    # Xvfb picks a free display number and writes it to fd 3.
+    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+        3>"$state/display" </dev/null >"$logs/xvfb.log" 2>&1 &
+    echo $! >"$state/xvfb.pid"
+    local i
+    for ((i = 0; i < 200; i++)); do
+        [[ -s $state/display ]] && break
+        kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [[ ! -s $state/display ]]; then
+        echo "Xvfb did not start within 20 s"
+        show_log "$logs/xvfb.log"
+        exit 1
+    fi
+    echo "Xvfb on :$(cat "$state/display") (pid $(cat "$state/xvfb.pid"))"
+
+    wine_env
+    ensure_wineserver
+    local started=$SECONDS
+    if ! timeout "$PALVEX_WINE_BOOT_TIMEOUT" wineboot -i </dev/null >>"$logs/wineboot.log" 2>&1; then
+        echo "wineboot -i failed or took longer than $PALVEX_WINE_BOOT_TIMEOUT s"
+        show_log "$logs/wineboot.log"
+        exit 1
+    fi
+    if [[ ! -d $prefix/drive_c/windows/system32 ]]; then
+        echo "wineboot left no $prefix/drive_c/windows/system32"
+        show_log "$logs/wineboot.log"
+        exit 1
+    fi
+    # Debian's Wine does not find its own Marlett font, which draws the
+    # title-bar buttons; the prefix's font folder is always searched.
+    ln -sf /usr/share/wine/fonts/marlett.ttf "$prefix/drive_c/windows/Fonts/marlett.ttf"
+    echo "fresh Wine prefix $prefix ready after $((SECONDS - started)) s"
+}
+
+run() {
+    (($# == 2)) || usage
+    local bin scenario exe driver
+    bin=$(realpath -m "$1")
+    scenario=$2
+    exe=$bin/PalvexCF.exe
+    driver=$bin/tests/wine/palvex_driver.exe
+    [[ -f $driver ]] || { echo "no test driver at $driver: build the Windows build first"; exit 1; }
+    [[ -f $exe ]] || { echo "no PalvexCF.exe at $exe: the Windows build did not make it"; exit 1; }
+    [[ -s $state/display && -d $prefix ]] || { echo "no Wine session in $state: start it first"; exit 1; }
+    local xvfb_pid
+    xvfb_pid=$(cat "$state/xvfb.pid" 2>/dev/null || true)
+    if ! grep -q Xvfb "/proc/$xvfb_pid/cmdline" 2>/dev/null; then
+        echo "the session's Xvfb (pid $xvfb_pid) is gone"
+        exit 1
+    fi
+
+    wine_env
+    ensure_wineserver
+    local result=$state/results/$scenario.txt log=$logs/$scenario.log
+    rm -f "$result" "$result.bmp"
+    local win_driver win_exe win_result
+    win_driver=$(winepath -w "$driver" 2>>"$log")
+    win_exe=$(winepath -w "$exe" 2>>"$log")
+    win_result=$(winepath -w "$result" 2>>"$log")
+
+    # explorer returns at once when the desktop already exists, and hosts it
+    # when it does not: never wait for it, wait for the result file.
+    # The redirections cover the whole background job: nothing of it may keep
+    # this script's stdout open.
+    (cd "$state" && exec setsid wine explorer /desktop=palvextest,1024x768 \
+        "$win_driver" "$scenario" "$win_result" "$win_exe") </dev/null >>"$log" 2>&1 &
+
+    local deadline=$((SECONDS + PALVEX_WINE_SCENARIO_TIMEOUT))
+    until grep -qx DONE "$result" 2>/dev/null; do
+        if ((SECONDS >= deadline)); then
+            break
+        fi
+        sleep 0.2
+    done
+
+    local passed failed
+    if [[ -f $result ]]; then
+        sed 's/^/  /' "$result"
+    fi
+    [[ -f $result.bmp ]] && echo "  capture: $result.bmp"
+    passed=$(grep -c '^PASS ' "$result" 2>/dev/null || true)
+    failed=$(grep -c '^FAIL ' "$result" 2>/dev/null || true)
+    if ! grep -qx DONE "$result" 2>/dev/null; then
+        echo "scenario $scenario: no DONE in $result within $PALVEX_WINE_SCENARIO_TIMEOUT s"
+        show_log "$log"
+        end_wine # so that nothing of it is left for the next scenario
+        exit 1
+    fi
+    if ((failed > 0 || passed == 0)); then
+        echo "scenario $scenario: $passed passed, $failed failed"
+        show_log "$log"
+        end_wine
+        exit 1
+    fi
+    echo "scenario $scenario: all $passed checks passed"
+}
+
+case $command in
+start) (($# == 2)) || usage; start ;;
+stop) (($# == 2)) || usage; stop ;;
+run) shift 2; run "$@" ;;
+*) usage ;;
+esac

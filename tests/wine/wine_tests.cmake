@@ -1,0 +1,34 @@
+# The tests of the real PalvexCF.exe under Wine, registered in the native
+# build's CTest. PALVEX_WINDOWS_BIN is the Windows build's directory, holding
+# PalvexCF.exe and tests/wine/palvex_driver.exe.
+#
+# One fixture starts an Xvfb and a fresh Wine prefix for the whole run and
+# ends them afterwards, even when a scenario fails; the scenarios share that
+# one virtual desktop and so hold the "wine" lock, one at a time.
+
+set(PALVEX_WINE_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(PALVEX_WINE_STATE ${CMAKE_BINARY_DIR}/wine-session)
+get_filename_component(PALVEX_WINDOWS_BIN_ABS ${PALVEX_WINDOWS_BIN} ABSOLUTE)
+
+add_test(NAME wine.session.start
+  COMMAND bash ${PALVEX_WINE_DIR}/wine_session.sh start ${PALVEX_WINE_STATE})
+set_tests_properties(wine.session.start PROPERTIES
+  FIXTURES_SETUP palvex_wine RESOURCE_LOCK wine TIMEOUT 400)
+
+add_test(NAME wine.session.stop
+  COMMAND bash ${PALVEX_WINE_DIR}/wine_session.sh stop ${PALVEX_WINE_STATE})
+set_tests_properties(wine.session.stop PROPERTIES
+  FIXTURES_CLEANUP palvex_wine RESOURCE_LOCK wine TIMEOUT 120)
+
+foreach(scenario layout keyboard mouse single-instance resources pixels)
+  add_test(NAME wine.${scenario}
+    COMMAND bash ${PALVEX_WINE_DIR}/wine_session.sh run ${PALVEX_WINE_STATE}
+            ${PALVEX_WINDOWS_BIN_ABS} ${scenario})
+  set_tests_properties(wine.${scenario} PROPERTIES
+    FIXTURES_REQUIRED palvex_wine RESOURCE_LOCK wine TIMEOUT 240)
+endforeach()
+
+# The exe's format needs no Wine: PE32, i386, GUI, no MinGW runtime DLLs.
+add_test(NAME wine.pe_format
+  COMMAND bash ${PALVEX_WINE_DIR}/check_pe.sh ${PALVEX_WINDOWS_BIN_ABS}/PalvexCF.exe)
+set_tests_properties(wine.pe_format PROPERTIES TIMEOUT 60)
