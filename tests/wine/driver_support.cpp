@@ -402,29 +402,45 @@ bool TypeLetters(std::string_view upperCaseLetters) {
     return Send(inputs);
 }
 
-bool MoveMouse(POINT screenPoint) {
+namespace {
+
+// A mouse event at an absolute desktop position, so that it lands there even
+// if a late pointer event from the X server has moved the cursor meanwhile.
+INPUT MouseInput(POINT screenPoint, DWORD flags) {
     INPUT input{};
     input.type = INPUT_MOUSE;
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     input.mi.dx = (screenPoint.x * 65535 + (width - 1) / 2) / (width - 1);
     input.mi.dy = (screenPoint.y * 65535 + (height - 1) / 2) / (height - 1);
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    if (SendInput(1, &input, sizeof input) != 1) return false;
+    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    return input;
+}
+
+bool CursorNear(POINT screenPoint) {
+    POINT now{};
+    GetCursorPos(&now);
+    return std::abs(now.x - screenPoint.x) <= 1 && std::abs(now.y - screenPoint.y) <= 1;
+}
+
+}  // namespace
+
+bool MoveMouse(POINT screenPoint) {
+    std::vector<INPUT> inputs{MouseInput(screenPoint, 0)};
+    if (!Send(inputs)) return false;
+    // Settled: there on two samples in a row.
+    int samplesThere = 0;
     return PollUntil(
         [&] {
-            POINT now{};
-            GetCursorPos(&now);
-            return std::abs(now.x - screenPoint.x) <= 1 && std::abs(now.y - screenPoint.y) <= 1;
+            samplesThere = CursorNear(screenPoint) ? samplesThere + 1 : 0;
+            return samplesThere >= 2;
         },
-        3000);
+        3000, 30);
 }
 
 bool ClickAt(POINT screenPoint) {
     if (!MoveMouse(screenPoint)) return false;
-    std::vector<INPUT> inputs(2);
-    inputs[0].type = inputs[1].type = INPUT_MOUSE;
-    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    std::vector<INPUT> inputs{MouseInput(screenPoint, MOUSEEVENTF_LEFTDOWN),
+                              MouseInput(screenPoint, MOUSEEVENTF_LEFTUP)};
     return Send(inputs);
 }
 

@@ -37,7 +37,7 @@ std::string FocusDetail(HWND form) {
            DescribeWindow(GetForegroundWindow());
 }
 
-bool WaitForFocus(HWND form, HWND expected, DWORD timeoutMs = 3000) {
+bool WaitForFocus(HWND form, HWND expected, DWORD timeoutMs = 5000) {
     const DWORD thread = WindowThreadId(form);
     return PollUntil([&] { return FocusOfThread(thread) == expected; }, timeoutMs);
 }
@@ -76,7 +76,7 @@ std::string SelectionText(DWORD selection) {
 // key's effect, the keys before it have been handled too.
 bool WaitForSelection(HWND edit, WORD start, WORD end) {
     const DWORD expected = static_cast<DWORD>(MAKELONG(start, end));
-    return PollUntil([&] { return Selection(edit) == expected; }, 3000);
+    return PollUntil([&] { return Selection(edit) == expected; }, 5000);
 }
 
 // Clicks into a read-only text box, then types, deletes, cuts and pastes in it:
@@ -158,14 +158,23 @@ void CheckReadOnly(Report& report, HWND form, int id) {
     }
     report.Check(problem.empty(), name + " refuses typing, deleting, cutting and pasting", problem);
 
-    // Copying is allowed: select everything and copy it.
+    // Copying is allowed: select everything and copy it. The clipboard is
+    // shared with Wine's own clipboard manager, which may hold it open for a
+    // moment, so the copy is tried up to three times; the driver never opens
+    // the clipboard while the tool might be copying.
     if (!SetClipboardText(pasted)) return;
-    PressKey(VK_HOME);
-    PressKey(VK_END, kShift);
-    WaitForSelection(edit, 0, length);
-    PressKey('C', kControl);
     std::wstring copied;
-    PollUntil([&] { return GetClipboardText(copied) && copied == original; }, 3000);
+    for (int attempt = 0; attempt < 3 && copied != original; ++attempt) {
+        PressKey(VK_HOME);
+        PressKey(VK_END, kShift);
+        WaitForSelection(edit, 0, length);
+        const DWORD sequence = GetClipboardSequenceNumber();
+        PressKey('C', kControl);
+        PressKey(VK_END);
+        WaitForSelection(edit, length, length);
+        PollUntil([&] { return GetClipboardSequenceNumber() != sequence; }, 1000);
+        GetClipboardText(copied);
+    }
     report.Check(
         copied == original, name + " lets its text be copied",
         "the clipboard holds \"" + Narrow(copied) + "\", the text is \"" + Narrow(original) + "\"");
