@@ -26,6 +26,9 @@ constexpr Scenario kScenarios[] = {
     {L"single-instance", RunSingleInstance, true},
     {L"resources", RunResources, true},
     {L"pixels", RunPixels, true},
+    {L"watcher", RunWatcher, true},
+    {L"behaviour", RunBehaviour, true},
+    {L"centring", RunCentring, true},
     // For scripts/run: waits until the tool that it started has shown and painted its window.
     {L"wait-window", RunWaitWindow, false},
 };

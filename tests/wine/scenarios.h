@@ -25,6 +25,9 @@ void RunMouse(Context& context);
 void RunSingleInstance(Context& context);
 void RunResources(Context& context);
 void RunPixels(Context& context);
+void RunWatcher(Context& context);
+void RunBehaviour(Context& context);
+void RunCentring(Context& context);
 void RunWaitWindow(Context& context);
 
 }  // namespace palvex_driver

@@ -1,0 +1,390 @@
+// The tool window looking after itself: the size lock, the minimize button,
+// the close question (on WM_CLOSE and on a logoff request) and, in a scenario
+// of its own for it waits a whole minute, the centring on Timer3.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/wine/scenarios.h"
+
+namespace palvex_driver {
+namespace {
+
+std::string RectText(const RECT& rect) {
+    return std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top) +
+           " at (" + std::to_string(rect.left) + "," + std::to_string(rect.top) + ")";
+}
+
+RECT WindowRectOf(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+POINT CentreOf(HWND window) {
+    const RECT rect = WindowRectOf(window);
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+// A real click, the mouse coming to the point in small steps as a hand moves it.
+bool ClickByHand(POINT point) {
+    for (int step = 12; step > 0; step -= 4) {
+        if (!MoveMouse({point.x - step, point.y - step})) return false;
+    }
+    return ClickAt(point);
+}
+
+// ---------------------------------------------------------------------------
+// The size lock and the minimize button
+
+void CheckSizeLock(Report& report, HWND form) {
+    const RECT start = WindowRectOf(form);
+    const int width = start.right - start.left, height = start.bottom - start.top;
+    struct Change {
+        const char* name;
+        int dWidth, dHeight;
+    };
+    const Change changes[] = {
+        {"size lock puts back a larger size", 40, 30},
+        {"size lock puts back a narrower width", -50, 0},
+        {"size lock puts back a lower height", 0, -20},
+    };
+    for (const Change& change : changes) {
+        // Synchronous: the tool's thread has handled the change when it returns.
+        std::string problem;
+        RECT now{};
+        if (!SetWindowPos(form, nullptr, 0, 0, width + change.dWidth, height + change.dHeight,
+                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)) {
+            problem = "SetWindowPos failed, error " + std::to_string(GetLastError());
+        } else if (!PollUntil(
+                       [&] {
+                           now = WindowRectOf(form);
+                           return EqualRect(&now, &start) != 0;
+                       },
+                       3000)) {
+            problem = "the window is " + RectText(now) + ", was " + RectText(start);
+        }
+        report.Check(problem.empty(), change.name, problem);
+    }
+}
+
+void CheckCommand3(Report& report, HWND form) {
+    const RECT start = WindowRectOf(form);
+    HWND button = GetDlgItem(form, kIdCommand3);
+    if (button) ClickByHand(CentreOf(button));
+    if (!report.Check(button && PollUntil([&] { return IsIconic(form) != 0; }, 3000),
+                      "Command3 (clicked) minimizes the window",
+                      button ? "not minimized 3 s after a click on it" : "no Command3")) {
+        return;
+    }
+    ShowWindow(form, SW_RESTORE);
+    RECT now{};
+    const bool same = PollUntil(
+        [&] {
+            now = WindowRectOf(form);
+            return !IsIconic(form) && EqualRect(&now, &start);
+        },
+        3000);
+    report.Check(
+        same, "restored after Command3: same size and place",
+        (IsIconic(form) ? "still minimized, " : "") + RectText(now) + ", was " + RectText(start));
+}
+
+// ---------------------------------------------------------------------------
+// The close question
+
+constexpr char kPrompt[] = "真的要退出吗?";
+constexpr char kTitle[] = "提示";
+
+HWND WaitForQuestionBox(DWORD processId) {
+    HWND box = nullptr;
+    PollUntil(
+        [&] {
+            const auto boxes = VisibleTopLevelWindows(L"#32770", processId);
+            if (!boxes.empty()) box = boxes.front();
+            return box != nullptr;
+        },
+        5000);
+    return box;
+}
+
+struct ChildQuery {
+    const wchar_t* className;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectChild(HWND child, LPARAM parameter) {
+    auto* query = reinterpret_cast<ChildQuery*>(parameter);
+    wchar_t name[64] = {};
+    GetClassNameW(child, name, 64);
+    if (IsWindowVisible(child) && _wcsicmp(name, query->className) == 0) {
+        query->found.push_back(child);
+    }
+    return TRUE;
+}
+
+std::vector<HWND> VisibleChildren(HWND parent, const wchar_t* className) {
+    ChildQuery query{className, {}};
+    EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&query));
+    return query.found;
+}
+
+bool IsDefaultButton(HWND box, int id) {
+    HWND button = GetDlgItem(box, id);
+    return button && (GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+}
+
+// What differs from the question box: its title and text, Yes and No its only
+// buttons with Yes the default, no icon, owned by the tool window and modal to it.
+std::string QuestionBoxProblems(HWND box, HWND form) {
+    std::string problems;
+    wchar_t title[128] = {};
+    GetWindowTextW(box, title, 128);
+    if (Narrow(title) != kTitle) problems += " title \"" + Narrow(title) + "\";";
+
+    std::vector<std::string> texts;
+    bool icon = false;
+    for (HWND label : VisibleChildren(box, L"Static")) {
+        DWORD_PTR shown = 0;
+        if ((GetWindowLongW(label, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+            SendWithTimeout(label, STM_GETICON, 0, 0, shown) && shown) {
+            icon = true;
+        }
+        const std::wstring text = ControlText(label);
+        if (!text.empty()) texts.push_back(Narrow(text));
+    }
+    if (texts != std::vector<std::string>{kPrompt}) {
+        problems += " texts:";
+        for (const auto& text : texts) problems += " \"" + text + "\"";
+        problems += ";";
+    }
+    if (icon) problems += " shows an icon;";
+
+    std::vector<int> buttons;
+    for (HWND button : VisibleChildren(box, L"Button")) buttons.push_back(GetDlgCtrlID(button));
+    if (buttons != std::vector<int>{IDYES, IDNO} && buttons != std::vector<int>{IDNO, IDYES}) {
+        problems += " button ids:";
+        for (int id : buttons) problems += " " + std::to_string(id);
+        problems += ";";
+    }
+    // Wine answers DM_GETDEFID with IDOK for any message box; the default
+    // button's style is set as on Windows.
+    if (!IsDefaultButton(box, IDYES) || IsDefaultButton(box, IDNO)) {
+        problems += " Yes is not the one default button;";
+    }
+    if (GetWindow(box, GW_OWNER) != form) {
+        problems += " owner " + DescribeWindow(GetWindow(box, GW_OWNER)) + ";";
+    }
+    if (IsWindowEnabled(form)) problems += " the tool window stays enabled;";
+    return problems;
+}
+
+// Waits for the question box and checks it; returns it, or 0 when none shows.
+HWND CheckQuestionBox(Report& report, HWND form, const std::string& name) {
+    HWND box = WaitForQuestionBox(WindowProcessId(form));
+    const std::string problems =
+        box ? QuestionBoxProblems(box, form) : "no dialog of the tool's process within 5 s";
+    report.Check(problems.empty(), name, problems);
+    return box;
+}
+
+// Answers No with a click on its button and checks that the tool goes on as it was.
+void AnswerNo(Report& report, ToolProcess& tool, HWND form, HWND box, const RECT& before,
+              const std::string& name) {
+    HWND no = GetDlgItem(box, IDNO);
+    if (!no) {
+        report.Fail(name, "the box has no No button");
+        return;
+    }
+    ClickByHand(CentreOf(no));
+    if (!PollUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 3000)) {
+        report.Fail(name, "the box is still open 3 s after a click on No");
+        return;
+    }
+    RECT now{};
+    const bool unchanged = PollUntil(
+        [&] {
+            now = WindowRectOf(form);
+            return !tool.HasExited() && IsWindowVisible(form) && IsWindowEnabled(form) &&
+                   !IsIconic(form) && EqualRect(&now, &before);
+        },
+        3000);
+    report.Check(unchanged, name,
+                 std::string(tool.HasExited() ? "the tool ended" : "the tool runs") +
+                     (IsWindowEnabled(form) ? "" : ", its window is disabled") +
+                     (IsIconic(form) ? ", minimized" : "") + ", " + RectText(now) + ", was " +
+                     RectText(before));
+}
+
+void CheckCloseAnsweredNo(Report& report, ToolProcess& tool, HWND form) {
+    const RECT before = WindowRectOf(form);
+    PostMessageW(form, WM_CLOSE, 0, 0);
+    HWND box = CheckQuestionBox(report, form, "WM_CLOSE asks the close question");
+    if (!box) return;
+    wchar_t yes[64] = {}, no[64] = {};
+    GetWindowTextW(GetDlgItem(box, IDYES), yes, 64);
+    GetWindowTextW(GetDlgItem(box, IDNO), no, 64);
+    report.Note("the question box's buttons read \"" + Narrow(yes) + "\" and \"" + Narrow(no) +
+                "\"");
+    AnswerNo(report, tool, form, box, before, "No (clicked) keeps the tool as it was");
+}
+
+// A logoff: there is no session to end under Wine, so the driver sends the
+// tool the WM_QUERYENDSESSION that Windows sends each top-level window, from a
+// thread of its own since the answer waits for the question.
+struct EndSessionQuery {
+    HWND form;
+    DWORD_PTR answer;
+    bool answered;
+};
+
+DWORD WINAPI SendEndSessionQuery(void* parameter) {
+    auto* query = static_cast<EndSessionQuery*>(parameter);
+    query->answered = SendMessageTimeoutW(query->form, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
+                                          SMTO_NORMAL, 20000, &query->answer) != 0;
+    return 0;
+}
+
+void CheckLogoffAnsweredNo(Report& report, ToolProcess& tool, HWND form) {
+    const RECT before = WindowRectOf(form);
+    EndSessionQuery query{form, 1, false};
+    HANDLE thread = CreateThread(nullptr, 0, SendEndSessionQuery, &query, 0, nullptr);
+    if (!thread) {
+        report.Fail("a logoff request asks the close question", "CreateThread failed");
+        return;
+    }
+    if (HWND box = CheckQuestionBox(report, form, "a logoff request asks the close question")) {
+        AnswerNo(report, tool, form, box, before, "No to a logoff request keeps the tool");
+    }
+    const bool returned =
+        PollUntil([&] { return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; }, 25000);
+    if (returned) {
+        report.Check(query.answered && query.answer == FALSE,
+                     "a logoff request answered No is refused",
+                     query.answered ? "WM_QUERYENDSESSION returned " + std::to_string(query.answer)
+                                    : "SendMessageTimeout got no answer");
+    } else {
+        report.Fail("a logoff request answered No is refused",
+                    "WM_QUERYENDSESSION has not returned");
+        TerminateThread(thread, 1);  // it points into this frame
+    }
+    CloseHandle(thread);
+}
+
+std::string DisplayMode() {
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode)) return "unknown";
+    return std::to_string(mode.dmPelsWidth) + "x" + std::to_string(mode.dmPelsHeight) +
+           ", screen " + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" +
+           std::to_string(GetSystemMetrics(SM_CYSCREEN));
+}
+
+bool SwitchDisplay(int width, int height) {
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    mode.dmPelsWidth = static_cast<DWORD>(width);
+    mode.dmPelsHeight = static_cast<DWORD>(height);
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    if (ChangeDisplaySettingsW(&mode, 0) != DISP_CHANGE_SUCCESSFUL) return false;
+    return PollUntil(
+        [&] {
+            return GetSystemMetrics(SM_CXSCREEN) == width &&
+                   GetSystemMetrics(SM_CYSCREEN) == height;
+        },
+        10000);
+}
+
+// Yes, pressed with Enter as the default button, ends the tool at once and
+// leaves the display in the mode it is in then: here 800 x 600, not the
+// 1024 x 768 that the tool saw at start.
+void CheckCloseAnsweredYes(Report& report, ToolProcess& tool, HWND form) {
+    const std::string name = "Yes (Enter, the default button) ends the tool";
+    if (!SwitchDisplay(800, 600)) {
+        report.Fail(name, "could not switch the display to 800x600: " + DisplayMode());
+        return;
+    }
+    const std::string before = DisplayMode();
+    PostMessageW(form, WM_CLOSE, 0, 0);
+    HWND box = WaitForQuestionBox(WindowProcessId(form));
+    if (!box || !BringToForeground(box)) {
+        report.Fail(name,
+                    box ? "the box does not come to the foreground" : "no question box within 5 s");
+        return;
+    }
+    PressKey(VK_RETURN);
+    const bool ended = PollUntil([&] { return tool.HasExited(); }, 5000);
+    if (!report.Check(ended, name,
+                      IsWindow(box) ? "the box is still open 5 s after Enter"
+                                    : "the tool still runs 5 s after Enter")) {
+        return;
+    }
+    DWORD exitCode = 0;
+    tool.HasExited(&exitCode);
+    report.Note("the tool ended with exit code " + std::to_string(exitCode));
+    // A mode put back at exit may land a moment later: watch for a while.
+    std::string after = before;
+    PollUntil([&] { return (after = DisplayMode()) != before; }, 1500);
+    report.Check(after == before, "Yes leaves the display mode as it was",
+                 "it was " + before + ", now " + after);
+    std::string error;
+    ResetDisplay(error);
+}
+
+}  // namespace
+
+void RunBehaviour(Context& context) {
+    Report& report = context.report;
+    ToolProcess tool;
+    HWND form = StartTool(context, tool);
+    if (!form) return;
+    CheckSizeLock(report, form);
+    CheckCommand3(report, form);
+    CheckCloseAnsweredNo(report, tool, form);
+    CheckLogoffAnsweredNo(report, tool, form);
+    CheckCloseAnsweredYes(report, tool, form);
+}
+
+// Timer3 ticks first one minute after the window was made: the window moved
+// away from the middle comes back then, not before.
+void RunCentring(Context& context) {
+    Report& report = context.report;
+    const std::string name = "Timer3 moves the window back to the middle";
+    const ULONGLONG started = GetTickCount64();
+    ToolProcess tool;
+    HWND form = StartTool(context, tool);
+    if (!form) return;
+    const RECT start = WindowRectOf(form);
+    const int width = start.right - start.left, height = start.bottom - start.top;
+    SetWindowPos(form, nullptr, 20, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!PollUntil([&] { return WindowRectOf(form).left == 20; }, 3000)) {
+        report.Fail(name, "could not move it away: it stays at " + RectText(WindowRectOf(form)));
+        return;
+    }
+
+    // Twice the offset from the middle, so that the odd pixel may go either way.
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    RECT now{};
+    const auto centred = [&] {
+        now = WindowRectOf(form);
+        return std::abs(2 * now.left + width - screenWidth) <= 2 &&
+               std::abs(2 * now.top + height - screenHeight) <= 2;
+    };
+    const DWORD sinceStart = static_cast<DWORD>(GetTickCount64() - started);
+    const bool back = PollUntil(centred, sinceStart < 75000 ? 75000 - sinceStart : 0, 100);
+    const ULONGLONG at = GetTickCount64() - started;
+    if (!report.Check(back, name,
+                      "after " + std::to_string(at / 1000) + " s it is at " + RectText(now) +
+                          " on a " + std::to_string(screenWidth) + "x" +
+                          std::to_string(screenHeight) + " screen")) {
+        return;
+    }
+    report.Note("back in the middle " + std::to_string(at) + " ms after the tool was started");
+    report.Check(at >= 55000, "Timer3: not before its minute",
+                 "back in the middle after " + std::to_string(at) + " ms");
+    report.Check(now.right - now.left == width && now.bottom - now.top == height,
+                 "Timer3 keeps the size", RectText(now) + ", was " + RectText(start));
+}
+
+}  // namespace palvex_driver

@@ -1,0 +1,176 @@
+// The game-window watcher: the tool window is minimized once each time a
+// window titled "CrossFire" comes up, stays restored by hand while that window
+// exists, and is minimized again only for a new one after the old one has gone.
+// The game is the stand-in game of tests/standin_game.
+#include <string>
+
+#include "tests/wine/scenarios.h"
+
+namespace palvex_driver {
+namespace {
+
+constexpr wchar_t kGameTitle[] = L"CrossFire";
+// The watcher looks once a second; Wine's timers and window changes may lag.
+constexpr DWORD kMinimizeDeadlineMs = 3000;
+// Three and a half watcher periods.
+constexpr DWORD kWatchMs = 3500;
+
+std::wstring StandInPath(const std::wstring& exePath) {
+    return exePath.substr(0, exePath.find_last_of(L'\\') + 1) +
+           L"tests\\standin_game\\standin_game.exe";
+}
+
+// One stand-in game process with its window. Ended when destroyed.
+class StandInGame {
+public:
+    StandInGame() = default;
+    ~StandInGame() { End(); }
+    StandInGame(const StandInGame&) = delete;
+    StandInGame& operator=(const StandInGame&) = delete;
+
+    // Starts it with this window title and waits for its window to show.
+    bool Start(const std::wstring& exePath, const std::wstring& title, std::string& error) {
+        const std::wstring path = StandInPath(exePath);
+        std::wstring commandLine = L"\"" + path + L"\" --title \"" + title + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                            nullptr, &startup, &info_)) {
+            error = "CreateProcessW(" + Narrow(path) + ") failed, error " +
+                    std::to_string(GetLastError());
+            info_ = {};
+            return false;
+        }
+        PollUntil(
+            [&] {
+                for (HWND candidate : VisibleTopLevelWindows(nullptr, info_.dwProcessId)) {
+                    wchar_t text[256] = {};
+                    GetWindowTextW(candidate, text, 256);
+                    if (title == text) window_ = candidate;
+                }
+                return window_ != nullptr || Exited();
+            },
+            10000);
+        if (!window_) error = "no window titled \"" + Narrow(title) + "\" within 10 s";
+        return window_ != nullptr;
+    }
+
+    // Closes its window as the player would and waits for the process to end.
+    bool Close(std::string& error) {
+        if (!PostMessageW(window_, WM_CLOSE, 0, 0)) {
+            error = "PostMessage(WM_CLOSE) failed, error " + std::to_string(GetLastError());
+            return false;
+        }
+        if (!PollUntil([&] { return Exited(); }, 5000)) {
+            error = "still running 5 s after WM_CLOSE";
+            return false;
+        }
+        return true;
+    }
+
+    void End() {
+        if (!info_.hProcess) return;
+        if (!Exited()) {
+            TerminateProcess(info_.hProcess, 1);
+            WaitForSingleObject(info_.hProcess, 5000);
+        }
+        CloseHandle(info_.hThread);
+        CloseHandle(info_.hProcess);
+        info_ = {};
+        window_ = nullptr;
+    }
+
+private:
+    bool Exited() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_OBJECT_0; }
+
+    PROCESS_INFORMATION info_{};
+    HWND window_ = nullptr;
+};
+
+std::string StateOf(HWND form) {
+    if (!IsWindow(form)) return "the tool window is gone";
+    return std::string("the tool window is ") + (IsIconic(form) ? "minimized" : "not minimized");
+}
+
+// Checks that the tool window turns minimized within the deadline, and says how soon.
+bool CheckMinimizedSoon(Report& report, HWND form, const std::string& name) {
+    const ULONGLONG start = GetTickCount64();
+    const bool minimized = PollUntil([&] { return IsIconic(form) != 0; }, kMinimizeDeadlineMs);
+    const ULONGLONG took = GetTickCount64() - start;
+    if (minimized) report.Note(name + ": after " + std::to_string(took) + " ms");
+    return report.Check(
+        minimized, name,
+        "not minimized within " + std::to_string(kMinimizeDeadlineMs) + " ms; " + StateOf(form));
+}
+
+// Watches the tool window for a few watcher periods: it must not turn minimized.
+bool CheckStaysRestored(Report& report, HWND form, const std::string& name) {
+    const ULONGLONG start = GetTickCount64();
+    const bool minimized =
+        PollUntil([&] { return IsIconic(form) || !IsWindow(form); }, kWatchMs, 50);
+    return report.Check(
+        !minimized, name,
+        StateOf(form) + " " + std::to_string(GetTickCount64() - start) + " ms into the watch");
+}
+
+// Restores the tool window from outside, as a click on its taskbar entry does.
+bool RestoreByHand(Report& report, HWND form, const std::string& name) {
+    ShowWindow(form, SW_RESTORE);
+    if (PollUntil([&] { return !IsIconic(form); }, 3000)) return true;
+    report.Fail(name, "still minimized 3 s after ShowWindow(SW_RESTORE)");
+    return false;
+}
+
+bool StartGame(Report& report, const Context& context, StandInGame& game,
+               const std::wstring& title) {
+    std::string error;
+    if (game.Start(context.exePath, title, error)) return true;
+    report.Fail("stand-in game \"" + Narrow(title) + "\" starts", error);
+    return false;
+}
+
+}  // namespace
+
+void RunWatcher(Context& context) {
+    Report& report = context.report;
+    ToolProcess tool;
+    HWND form = StartTool(context, tool);
+    if (!form) return;
+
+    // A title that only begins with the game's is not the game. This window
+    // stays open throughout, so the watcher must also see the game go away
+    // while it is there.
+    StandInGame folder;
+    if (!StartGame(report, context, folder, L"CrossFire - Folder")) return;
+    CheckStaysRestored(report, form, "no game: a \"CrossFire - Folder\" window leaves the tool");
+
+    StandInGame game;
+    if (!StartGame(report, context, game, kGameTitle)) return;
+    if (!CheckMinimizedSoon(report, form, "minimized when a game window appears")) return;
+    if (!RestoreByHand(report, form, "restored by hand")) return;
+    CheckStaysRestored(report, form, "stays restored while the same game window exists");
+
+    std::string error;
+    if (!game.Close(error)) {
+        report.Fail("stand-in game closes on WM_CLOSE", error);
+        return;
+    }
+    // More than two watcher periods without a game: the watcher has seen it gone.
+    CheckStaysRestored(report, form, "the game closing leaves the tool as it is");
+
+    StandInGame next;
+    if (!StartGame(report, context, next, kGameTitle)) return;
+    CheckMinimizedSoon(report, form, "minimized again when a new game window appears");
+
+    // A tool started while the game runs.
+    tool.Terminate();
+    ToolProcess late;
+    form = StartTool(context, late);
+    if (!form) return;
+    if (!CheckMinimizedSoon(report, form, "started while the game runs: minimized soon after"))
+        return;
+    if (!RestoreByHand(report, form, "started while the game runs: restored by hand")) return;
+    CheckStaysRestored(report, form, "started while the game runs: minimized only once");
+}
+
+}  // namespace palvex_driver
