@@ -1,8 +1,11 @@
 // A stand-in for the game: one top-level window titled "CrossFire" (or the
 // title given with --title) that counts the left clicks it receives.
 //
-// Tests ask it for its count with kQueryClicks (SendMessage returns it) and read
-// its window state with IsIconic / IsZoomed like any other window.
+// Tests ask it for its count with kQueryClicks (SendMessage returns it), for
+// where the last click was released with kQueryLastClick (screen coordinates,
+// x in the low word and y in the high word, or -1 before any click), and read
+// its window state with IsIconic / IsZoomed like any other window. It shows
+// the count and the desktop's size, so that a person watching sees both.
 #include <windows.h>
 
 #include <cwchar>
@@ -11,10 +14,12 @@
 namespace {
 
 constexpr UINT kQueryClicks = WM_APP + 1;
+constexpr UINT kQueryLastClick = WM_APP + 2;
 constexpr wchar_t kClassName[] = L"PalvexStandInGame";
 
 int clicks = 0;
 bool buttonDown = false;
+LRESULT lastClick = -1;
 
 void Paint(HWND window) {
     PAINTSTRUCT paint;
@@ -26,8 +31,15 @@ void Paint(HWND window) {
     DeleteObject(background);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 255));
-    const std::wstring text = L"Stand-in game. Left clicks received: " + std::to_wstring(clicks);
-    DrawTextW(dc, text.c_str(), -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    const std::wstring text = L"Stand-in game\nLeft clicks received: " + std::to_wstring(clicks) +
+                              L"\nDesktop: " + std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) +
+                              L" x " + std::to_wstring(GetSystemMetrics(SM_CYSCREEN));
+    RECT box = client;
+    DrawTextW(dc, text.c_str(), -1, &box, DT_CENTER | DT_CALCRECT);
+    const int textHeight = box.bottom - box.top;
+    box = client;
+    box.top = (client.bottom - textHeight) / 2;
+    DrawTextW(dc, text.c_str(), -1, &box, DT_CENTER);
     EndPaint(window, &paint);
 }
 
@@ -38,12 +50,23 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         case WM_LBUTTONUP:
             // A press and release inside the window is one click received.
-            if (buttonDown) ++clicks;
+            if (buttonDown) {
+                ++clicks;
+                POINT where{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+                ClientToScreen(window, &where);
+                lastClick = MAKELRESULT(where.x, where.y);
+            }
             buttonDown = false;
             InvalidateRect(window, nullptr, TRUE);
             return 0;
+        case WM_SIZE:
+        case WM_DISPLAYCHANGE:
+            InvalidateRect(window, nullptr, TRUE);
+            break;
         case kQueryClicks:
             return clicks;
+        case kQueryLastClick:
+            return lastClick;
         case WM_PAINT:
             Paint(window);
             return 0;

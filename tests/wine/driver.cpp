@@ -29,8 +29,13 @@ constexpr Scenario kScenarios[] = {
     {L"watcher", RunWatcher, true},
     {L"behaviour", RunBehaviour, true},
     {L"centring", RunCentring, true},
+    {L"f9-toggle", RunF9Toggle, true},
+    {L"f9-without-c1", RunF9WithoutC1, true},
+    {L"f9-without-game", RunF9WithoutGame, true},
     // For scripts/run: waits until the tool that it started has shown and painted its window.
     {L"wait-window", RunWaitWindow, false},
+    // For scripts/run: waits until the stand-in game has shown and painted its window.
+    {L"wait-game", RunWaitGame, false},
 };
 
 // A scenario that runs longer than this is reported and ended.

@@ -28,6 +28,10 @@ void RunPixels(Context& context);
 void RunWatcher(Context& context);
 void RunBehaviour(Context& context);
 void RunCentring(Context& context);
+void RunF9Toggle(Context& context);
+void RunF9WithoutC1(Context& context);
+void RunF9WithoutGame(Context& context);
 void RunWaitWindow(Context& context);
+void RunWaitGame(Context& context);
 
 }  // namespace palvex_driver

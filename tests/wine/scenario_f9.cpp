@@ -1,0 +1,544 @@
+// F9 with the stand-in game: the game minimized and shown again, the display
+// switching between the desktop's 1024 x 768 and 800 x 600, the click that
+// follows each switch, C1's part in it, and F9 without a game window.
+//
+// How the driver presses F9. The tool samples the key on a 100 ms tick and acts
+// on every tick that finds it down, except in the 500 ms after a minimize. No
+// pause follows a show: a key still down at the next tick minimizes the game
+// again. So the driver holds F9 down until the tick that saw it has acted, and
+// releases it there:
+//  - a minimize: as soon as the game is iconic, the tick's first step; the
+//    lock-out that the same tick starts covers the few milliseconds until the
+//    key is up;
+//  - a show: inside the driver's own handler of WM_DISPLAYCHANGE. The tool
+//    switches the display before it shows the game, and Wine sends that
+//    message to every top-level window from the tool's thread and waits for
+//    each answer, so the tick that saw the key cannot end, nor the next one
+//    start, before the key is up.
+// Between presses the driver waits for the lock-out's end, which shows: the
+// tool's delayed click lands on a window of the driver's (the catcher) that lies
+// under the cursor once the game and the tool are minimized.
+#include <functional>
+#include <string>
+
+#include "tests/wine/scenarios.h"
+
+namespace palvex_driver {
+namespace {
+
+constexpr UINT kQueryClicks = WM_APP + 1;  // the stand-in game's click count
+constexpr UINT kQueryLastClick = WM_APP + 2;
+constexpr wchar_t kGameClass[] = L"PalvexStandInGame";
+constexpr wchar_t kGameTitle[] = L"CrossFire";
+constexpr wchar_t kCatcherClass[] = L"PalvexDriverClickCatcher";
+
+// Where the cursor stays during the presses: inside the area that the game
+// covers once maximized at 800 x 600, and on the catcher behind it.
+constexpr POINT kCursor{400, 300};
+
+constexpr DWORD kActTimeoutMs = 5000;
+
+struct Size {
+    int width = 0, height = 0;
+    bool operator==(const Size&) const = default;
+};
+constexpr Size kDesktop{1024, 768};
+constexpr Size kGameMode{800, 600};
+
+std::string ToString(Size size) {
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+Size CurrentMode() {
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode)) return {};
+    return {static_cast<int>(mode.dmPelsWidth), static_cast<int>(mode.dmPelsHeight)};
+}
+
+Size ScreenMetrics() {
+    return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+std::string WindowState(HWND window) {
+    if (!IsWindow(window)) return "gone";
+    if (IsIconic(window)) return "minimized";
+    return IsZoomed(window) ? "maximized" : "restored";
+}
+
+// ---------------------------------------------------------------------------
+// The stand-in game (tests/standin_game), from the same Windows build as the
+// tool; ended when destroyed.
+
+class Game {
+public:
+    Game() = default;
+    ~Game() { Stop(); }
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // Starts it with this window title and waits for its window.
+    bool Start(const std::wstring& toolExe, const std::wstring& title, std::string& error);
+    void Stop();
+    HWND window() const { return window_; }
+
+    int Clicks() const {
+        DWORD_PTR count = 0;
+        return SendWithTimeout(window_, kQueryClicks, 0, 0, count) ? static_cast<int>(count) : -1;
+    }
+    // Where the last click was released, in screen coordinates.
+    bool LastClick(POINT& where) const {
+        DWORD_PTR packed = 0;
+        if (!SendWithTimeout(window_, kQueryLastClick, 0, 0, packed)) return false;
+        if (static_cast<LRESULT>(packed) == -1) return false;
+        where = {static_cast<short>(LOWORD(packed)), static_cast<short>(HIWORD(packed))};
+        return true;
+    }
+
+private:
+    PROCESS_INFORMATION info_{};
+    HWND window_ = nullptr;
+};
+
+bool Game::Start(const std::wstring& toolExe, const std::wstring& title, std::string& error) {
+    const size_t slash = toolExe.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? L"." : toolExe.substr(0, slash);
+    const std::wstring path = folder + L"\\tests\\standin_game\\standin_game.exe";
+    std::wstring commandLine = L"\"" + path + L"\" --title \"" + title + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &info_)) {
+        error =
+            "CreateProcessW(" + Narrow(path) + ") failed, error " + std::to_string(GetLastError());
+        info_ = {};
+        return false;
+    }
+    PollUntil(
+        [&] {
+            const auto windows = VisibleTopLevelWindows(kGameClass, info_.dwProcessId);
+            if (!windows.empty()) window_ = windows.front();
+            return window_ != nullptr || WaitForSingleObject(info_.hProcess, 0) == WAIT_OBJECT_0;
+        },
+        20000);
+    if (!window_) error = "no window of the stand-in game within 20 s";
+    return window_ != nullptr;
+}
+
+void Game::Stop() {
+    if (!info_.hProcess) return;
+    TerminateProcess(info_.hProcess, 1);
+    WaitForSingleObject(info_.hProcess, 5000);
+    CloseHandle(info_.hThread);
+    CloseHandle(info_.hProcess);
+    info_ = {};
+    window_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The catcher: a window of the driver's under kCursor, behind the game, that
+// never takes the focus. It counts the clicks that land on it and the
+// WM_DISPLAYCHANGE messages that reach it, notes what the game looked like at
+// each, and releases F9 in the middle of the tick that switched the display.
+
+struct DisplayChange {
+    Size size;         // from the message
+    Size mode;         // EnumDisplaySettingsW in the driver at that moment
+    Size metrics;      // GetSystemMetrics in the driver at that moment
+    std::string game;  // the game window's state at that moment
+};
+
+struct Catcher {
+    HWND window = nullptr;
+    HWND game = nullptr;
+    int clicks = 0;
+    ULONGLONG lastClickAt = 0;
+    int displayChanges = 0;
+    DisplayChange lastChange;
+    bool releaseF9OnDisplayChange = false;
+    bool releasedF9 = false;
+    int pressedAgain = 0;
+};
+Catcher catcher;
+
+bool SendF9(bool down) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = VK_F9;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(VK_F9, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    return SendInput(1, &input, sizeof input) == 1;
+}
+
+LRESULT CALLBACK CatcherProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_MOUSEACTIVATE:
+            return MA_NOACTIVATE;
+        case WM_LBUTTONUP:
+            ++catcher.clicks;
+            catcher.lastClickAt = GetTickCount64();
+            return 0;
+        case WM_DISPLAYCHANGE:
+            ++catcher.displayChanges;
+            catcher.lastChange = {{LOWORD(lParam), HIWORD(lParam)},
+                                  CurrentMode(),
+                                  ScreenMetrics(),
+                                  catcher.game ? WindowState(catcher.game) : "none"};
+            if (catcher.releaseF9OnDisplayChange && !catcher.releasedF9) {
+                catcher.releasedF9 = SendF9(false);
+            }
+            return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND CreateCatcher() {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = CatcherProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kCatcherClass;
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    RegisterClassW(&windowClass);
+    catcher = {};
+    // No focus for it: a window that takes the X input focus makes Wine release
+    // keys that only SendInput has pressed (see HoldF9).
+    catcher.window = CreateWindowExW(WS_EX_NOACTIVATE, kCatcherClass, L"palvex driver",
+                                     WS_POPUP | WS_VISIBLE, kCursor.x - 40, kCursor.y - 40, 80, 80,
+                                     nullptr, nullptr, windowClass.hInstance, nullptr);
+    PumpMessages();
+    return catcher.window;
+}
+
+// ---------------------------------------------------------------------------
+// Pressing F9
+
+// Keeps F9 down until done() holds or the deadline passes; returns whether done()
+// held. When a window takes the X input focus, Wine gives it the X server's key
+// state, which releases a key that only SendInput has pressed: whenever the key
+// is found up before done(), it is pressed again.
+bool HoldF9(const std::function<bool()>& done, DWORD timeoutMs) {
+    catcher.releasedF9 = false;
+    SendF9(true);
+    const bool held = PollUntil(
+        [&] {
+            if (done()) return true;
+            if (!catcher.releasedF9 && GetAsyncKeyState(VK_F9) >= 0) {
+                ++catcher.pressedAgain;
+                SendF9(true);
+            }
+            return false;
+        },
+        timeoutMs, 5);
+    if (!catcher.releasedF9) SendF9(false);
+    return held;
+}
+
+// A press meant to minimize the game: F9 held until the game's state changes
+// (a show counts too, so that a wrong toggle shows). Returns when that was
+// seen, or 0.
+ULONGLONG PressToMinimize(HWND game) {
+    const bool wasZoomed = IsZoomed(game);
+    const bool changed =
+        HoldF9([&] { return IsIconic(game) || IsZoomed(game) != wasZoomed; }, kActTimeoutMs);
+    return changed ? GetTickCount64() : 0;
+}
+
+// A press meant to show the game: F9 held until the catcher releases it on the
+// display switch.
+bool PressToShow() {
+    catcher.releaseF9OnDisplayChange = true;
+    const bool released = HoldF9([] { return catcher.releasedF9; }, kActTimeoutMs);
+    catcher.releaseF9OnDisplayChange = false;
+    return released;
+}
+
+// Returns once the tool's thread is back in its message loop: a tick that was
+// running has ended.
+bool ToolIdle(HWND form) {
+    DWORD_PTR result = 0;
+    return SendWithTimeout(form, WM_NULL, 0, 0, result);
+}
+
+// ---------------------------------------------------------------------------
+
+// What a scenario has running.
+struct Session {
+    ToolProcess tool;
+    Game game;
+    HWND form = nullptr;
+    ~Session() {
+        if (catcher.window) DestroyWindow(catcher.window);
+        catcher = {};
+    }
+};
+
+bool NoGameYet(Report& report) {
+    HWND leftover = FindWindowW(nullptr, kGameTitle);
+    return report.Check(!leftover, "no game window before the scenario",
+                        "already open: " + DescribeWindow(leftover));
+}
+
+// Clicks C1 as the player does, on its box, and waits until it is unchecked.
+bool UncheckC1(Report& report, HWND form) {
+    HWND c1 = GetDlgItem(form, kIdC1);
+    RECT box{};
+    if (c1) GetWindowRect(c1, &box);
+    DWORD_PTR check = BST_CHECKED;
+    const bool unchecked = c1 && BringToForeground(form) &&
+                           ClickAt({box.left + 6, (box.top + box.bottom) / 2}) &&
+                           PollUntil(
+                               [&] {
+                                   SendWithTimeout(c1, BM_GETCHECK, 0, 0, check);
+                                   return check == BST_UNCHECKED;
+                               },
+                               3000);
+    return report.Check(unchecked, "a click on C1 unchecks it",
+                        c1 ? "BM_GETCHECK is " + std::to_string(check) : "no C1");
+}
+
+// Puts the tool window back as the player would: the toggle's own minimize
+// must show.
+bool RestoreTool(Report& report, HWND form) {
+    if (!IsIconic(form)) return true;
+    ShowWindow(form, SW_RESTORE);
+    const bool restored = PollUntil([&] { return !IsIconic(form); }, kActTimeoutMs);
+    return report.Check(restored, "the driver restores the tool window", "it stays minimized");
+}
+
+bool OpenCatcher(Report& report) {
+    const bool opened = CreateCatcher() != nullptr;
+    return report.Check(opened, "driver's catcher window opens",
+                        "CreateWindowExW failed, error " + std::to_string(GetLastError()));
+}
+
+bool StartGame(Context& context, Game& game, const std::wstring& title) {
+    std::string error;
+    const bool started = game.Start(context.exePath, title, error);
+    return context.report.Check(started, "a window titled \"" + Narrow(title) + "\" opens", error);
+}
+
+// The tool (with C1 unchecked if asked), the catcher and the game, the tool
+// minimized by the watcher and restored, and the cursor on the catcher.
+bool SetUp(Context& context, Session& session, bool uncheckC1) {
+    Report& report = context.report;
+    if (!NoGameYet(report)) return false;
+    session.form = StartTool(context, session.tool);
+    if (!session.form) return false;
+    if (uncheckC1 && !UncheckC1(report, session.form)) return false;
+    if (!OpenCatcher(report) || !StartGame(context, session.game, kGameTitle)) return false;
+    catcher.game = session.game.window();
+    HWND form = session.form;
+    const bool minimized = PollUntil([&] { return IsIconic(form) != 0; }, kActTimeoutMs);
+    if (!report.Check(minimized, "the watcher minimizes the tool when the game comes up",
+                      "the tool window is " + WindowState(form)) ||
+        !RestoreTool(report, form)) {
+        return false;
+    }
+    const bool moved = MoveMouse(kCursor);
+    return report.Check(moved, "cursor at 400,300", "the cursor did not get there");
+}
+
+// A press from Shown: the game and the tool minimized, the display restored to
+// the desktop's size or left alone, then the delayed click where the cursor is,
+// on the catcher, which ends the lock-out. The display must end at expected.
+void CheckMinimize(Report& report, Session& session, const std::string& press, bool restores,
+                   Size expected) {
+    HWND game = session.game.window(), form = session.form;
+    if (!RestoreTool(report, form)) return;
+    const int catcherClicks = catcher.clicks, displayChanges = catcher.displayChanges;
+    const ULONGLONG seen = PressToMinimize(game);
+    if (!report.Check(seen && IsIconic(game), press + " minimizes the game",
+                      "the game window is " + WindowState(game) + " " +
+                          std::to_string(kActTimeoutMs) + " ms after F9 went down")) {
+        return;
+    }
+    const bool toolMinimized = PollUntil([&] { return IsIconic(form) != 0; }, kActTimeoutMs);
+    report.Check(toolMinimized, press + " minimizes the tool window", "it is " + WindowState(form));
+
+    // The click follows the tick, so every display change of the tick has
+    // reached the catcher by then.
+    const bool clicked = PollUntil([&] { return catcher.clicks > catcherClicks; }, 3000);
+    const ULONGLONG delay = clicked ? catcher.lastClickAt - seen : 0;
+    report.Check(clicked && catcher.clicks == catcherClicks + 1 && delay >= 400,
+                 press + ": one click where the cursor is, some 500 ms later",
+                 clicked ? std::to_string(catcher.clicks - catcherClicks) + " came, " +
+                               std::to_string(delay) + " ms after the game was minimized"
+                         : "no click reached the driver's window under the cursor within 3 s");
+    if (clicked) {
+        report.Note(press + ": the delayed click came " + std::to_string(delay) +
+                    " ms after the minimize was seen");
+    }
+
+    const int changes = catcher.displayChanges - displayChanges;
+    if (restores) {
+        report.Check(
+            changes == 1 && catcher.lastChange.size == kDesktop &&
+                catcher.lastChange.game == "minimized",
+            press + " minimizes the game, then switches the display to " + ToString(kDesktop),
+            std::to_string(changes) + " display changes, the last to " +
+                ToString(catcher.lastChange.size) + " with the game " + catcher.lastChange.game);
+    } else {
+        report.Check(changes == 0, press + " changes no display mode",
+                     std::to_string(changes) + " display changes, the last to " +
+                         ToString(catcher.lastChange.size));
+    }
+    Size mode;
+    const bool atSize =
+        PollUntil([&] { return (mode = CurrentMode()) == expected; }, kActTimeoutMs);
+    report.Check(
+        atSize, press + " leaves the display at " + ToString(expected),
+        "it is " + ToString(mode) + " (GetSystemMetrics: " + ToString(ScreenMetrics()) + ")");
+}
+
+// A press from Hidden: the display switched to 800 x 600, then the game shown
+// maximized and sent one click where the cursor is.
+void CheckShow(Report& report, Session& session, const std::string& press) {
+    HWND game = session.game.window();
+    const int catcherClicks = catcher.clicks, clicksBefore = session.game.Clicks();
+    const int displayChanges = catcher.displayChanges;
+    const bool switched = PressToShow();
+    if (!report.Check(switched, press + " switches the display",
+                      "no WM_DISPLAYCHANGE within " + std::to_string(kActTimeoutMs) +
+                          " ms; the display is " + ToString(CurrentMode()) + ", the game window " +
+                          WindowState(game))) {
+        return;
+    }
+    const DisplayChange change = catcher.lastChange;
+    report.Check(catcher.displayChanges == displayChanges + 1 && change.size == kGameMode &&
+                     change.game == "minimized",
+                 press + " switches the display to 800x600 before it shows the game",
+                 std::to_string(catcher.displayChanges - displayChanges) +
+                     " display changes, the last to " + ToString(change.size) + " with the game " +
+                     change.game);
+    report.Note(press + ": at WM_DISPLAYCHANGE the driver read EnumDisplaySettingsW " +
+                ToString(change.mode) + ", GetSystemMetrics " + ToString(change.metrics));
+    Size mode;
+    const bool atSize =
+        PollUntil([&] { return (mode = CurrentMode()) == kGameMode; }, kActTimeoutMs);
+    report.Check(atSize, press + " leaves the display at 800x600", "it is " + ToString(mode));
+    const bool shown = PollUntil([&] { return IsZoomed(game) && !IsIconic(game); }, kActTimeoutMs);
+    report.Check(shown, press + " shows the game maximized",
+                 "the game window is " + WindowState(game));
+
+    int clicks = -1;
+    PollUntil([&] { return (clicks = session.game.Clicks()) > clicksBefore; }, kActTimeoutMs);
+    if (clicks > clicksBefore) {
+        // Nothing more may follow: neither a second click nor a delayed one.
+        ToolIdle(session.form);
+        PollUntil([&] { return (clicks = session.game.Clicks()) != clicksBefore + 1; }, 1000);
+    }
+    report.Check(clicks == clicksBefore + 1 && catcher.clicks == catcherClicks,
+                 press + " sends the game one click",
+                 "the game received " + std::to_string(clicks - clicksBefore) +
+                     ", the window behind it " + std::to_string(catcher.clicks - catcherClicks));
+    POINT where{-1, -1};
+    const bool landed = session.game.LastClick(where);
+    report.Check(landed && where.x == kCursor.x && where.y == kCursor.y,
+                 press + ": the click lands where the cursor is",
+                 landed ? "it landed at " + std::to_string(where.x) + "," + std::to_string(where.y)
+                        : "the game received none");
+}
+
+void NotePressedAgain(Report& report) {
+    report.Note("F9 pressed again after Wine released it: " + std::to_string(catcher.pressedAgain) +
+                " times");
+}
+
+}  // namespace
+
+void RunF9Toggle(Context& context) {
+    Session session;
+    if (!SetUp(context, session, false)) return;
+    CheckMinimize(context.report, session, "F9", true, kDesktop);
+    CheckShow(context.report, session, "F9 again");
+    CheckMinimize(context.report, session, "F9 a third time", true, kDesktop);
+    NotePressedAgain(context.report);
+}
+
+void RunF9WithoutC1(Context& context) {
+    Session session;
+    if (!SetUp(context, session, true)) return;
+    CheckMinimize(context.report, session, "C1 unchecked: F9", false, kDesktop);
+    CheckShow(context.report, session, "C1 unchecked: F9 again");
+    CheckMinimize(context.report, session, "C1 unchecked: F9 a third time", false, kGameMode);
+    NotePressedAgain(context.report);
+}
+
+// Beside a window whose title only begins with the game's, F9 changes nothing;
+// and the toggle still believes the game shown: the first F9 with a game window
+// minimizes it.
+void RunF9WithoutGame(Context& context) {
+    Report& report = context.report;
+    Session session;
+    if (!NoGameYet(report)) return;
+    HWND form = session.form = StartTool(context, session.tool);
+    if (!form) return;
+    Game decoy;
+    if (!OpenCatcher(report) || !StartGame(context, decoy, L"CrossFire Launcher")) return;
+    const bool moved = MoveMouse(kCursor);
+    if (!report.Check(moved, "cursor at 400,300", "the cursor did not get there")) return;
+    RECT before{};
+    GetWindowRect(form, &before);
+    const int displayChanges = catcher.displayChanges;
+
+    HoldF9([] { return false; }, 300);  // three ticks
+    ToolIdle(form);
+    // A tick that acted has ended; a minimize would also click 500 ms later.
+    std::string what;
+    PollUntil(
+        [&] {
+            RECT now{};
+            GetWindowRect(form, &now);
+            if (IsIconic(form) || !EqualRect(&now, &before)) {
+                what = "the tool window is " + WindowState(form) + " at " +
+                       std::to_string(now.left) + "," + std::to_string(now.top);
+            }
+            if (decoy.window() && WindowState(decoy.window()) != "restored")
+                what = "the \"CrossFire Launcher\" window is " + WindowState(decoy.window());
+            if (catcher.displayChanges != displayChanges || CurrentMode() != kDesktop)
+                what = "the display changed to " + ToString(CurrentMode());
+            if (catcher.clicks != 0) what = "a click came";
+            return !what.empty();
+        },
+        1000);
+    report.Check(what.empty(), "F9 without a game window changes nothing", what);
+
+    decoy.Stop();
+    if (!StartGame(context, session.game, kGameTitle)) return;
+    HWND game = catcher.game = session.game.window();
+    const ULONGLONG seen = PressToMinimize(game);
+    report.Check(seen && IsIconic(game), "then the first F9 with the game minimizes it",
+                 "the game window is " + WindowState(game));
+    NotePressedAgain(report);
+}
+
+// For scripts/run: waits until the stand-in game that it started shows and has
+// painted its window, and the tool has minimized itself on seeing it.
+void RunWaitGame(Context& context) {
+    Report& report = context.report;
+    HWND game = nullptr;
+    const bool shown = PollUntil(
+        [&] {
+            game = FindWindowW(nullptr, kGameTitle);
+            return game && IsWindowVisible(game);
+        },
+        60000, 100);
+    if (!report.Check(shown, "game window shows", "none within 60 s")) return;
+    const auto forms = VisibleTopLevelWindows(kFormClass, 0);
+    const bool toolMinimized =
+        !forms.empty() && PollUntil([&] { return IsIconic(forms.front()) != 0; }, 10000);
+    report.Check(toolMinimized, "tool window minimized", "it stays as it was for 10 s");
+    // Painted: the same picture twice in a row.
+    ScreenCapture previous, now;
+    const bool still = PollUntil(
+        [&] {
+            RECT box{};
+            GetWindowRect(game, &box);
+            previous = now;
+            return now.Take(box) && now.width() > 0 && now == previous;
+        },
+        10000, 200);
+    report.Check(still, "game window painted", "it kept changing for 10 s");
+}
+
+}  // namespace palvex_driver
