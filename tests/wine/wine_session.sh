@@ -23,6 +23,7 @@ command=$1
 state=$(realpath -m "$2")
 prefix=$state/prefix
 logs=$state/logs
+root=$(cd "$(dirname "$0")/../.." && pwd)
 
 : "${PALVEX_WINE_BOOT_TIMEOUT:=300}"     # seconds for wineboot in a new prefix
 : "${PALVEX_WINE_SCENARIO_TIMEOUT:=150}" # seconds for one scenario's result file
@@ -105,19 +106,10 @@ start() {
     wine_env
     ensure_wineserver
     local started=$SECONDS
-    if ! timeout "$PALVEX_WINE_BOOT_TIMEOUT" wineboot -i </dev/null >>"$logs/wineboot.log" 2>&1; then
-        echo "wineboot -i failed or took longer than $PALVEX_WINE_BOOT_TIMEOUT s"
+    if ! bash "$root/scripts/prepare_wine_prefix" "$logs/wineboot.log"; then
         show_log "$logs/wineboot.log"
         exit 1
     fi
-    if [[ ! -d $prefix/drive_c/windows/system32 ]]; then
-        echo "wineboot left no $prefix/drive_c/windows/system32"
-        show_log "$logs/wineboot.log"
-        exit 1
-    fi
-    # Debian's Wine does not find its own Marlett font, which draws the
-    # title-bar buttons; the prefix's font folder is always searched.
-    ln -sf /usr/share/wine/fonts/marlett.ttf "$prefix/drive_c/windows/Fonts/marlett.ttf"
     echo "fresh Wine prefix $prefix ready after $((SECONDS - started)) s"
 }
 
