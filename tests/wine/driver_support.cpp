@@ -136,23 +136,51 @@ void TerminateAllTools() {
     LeaveCriticalSection(&ToolsLock());
 }
 
+namespace {
+
+bool StartProcess(const std::wstring& exePath, std::wstring commandLine, DWORD flags,
+                  PROCESS_INFORMATION& info, std::string& error) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags,
+                        nullptr, nullptr, &startup, &info)) {
+        error = "CreateProcessW(" + Narrow(exePath) + ") failed, error " +
+                std::to_string(GetLastError());
+        info = {};
+        return false;
+    }
+    Track(info.hProcess, true);
+    return true;
+}
+
+bool ProcessExited(const PROCESS_INFORMATION& info, DWORD* exitCode) {
+    if (!info.hProcess) return true;
+    if (WaitForSingleObject(info.hProcess, 0) != WAIT_OBJECT_0) return false;
+    if (exitCode) GetExitCodeProcess(info.hProcess, exitCode);
+    return true;
+}
+
+void EndProcess(PROCESS_INFORMATION& info) {
+    if (!info.hProcess) return;
+    Track(info.hProcess, false);
+    if (!ProcessExited(info, nullptr)) {
+        TerminateProcess(info.hProcess, 1);
+        WaitForSingleObject(info.hProcess, 5000);
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    info = {};
+}
+
+}  // namespace
+
 ToolProcess::~ToolProcess() {
     Terminate();
 }
 
 bool ToolProcess::Start(const std::wstring& exePath, std::string& error, bool suspended) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    std::wstring commandLine = L"\"" + exePath + L"\"";
-    if (!CreateProcessW(exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                        suspended ? CREATE_SUSPENDED : 0, nullptr, nullptr, &startup, &info_)) {
-        error = "CreateProcessW(" + Narrow(exePath) + ") failed, error " +
-                std::to_string(GetLastError());
-        info_ = {};
-        return false;
-    }
-    Track(info_.hProcess, true);
-    return true;
+    return StartProcess(exePath, L"\"" + exePath + L"\"", suspended ? CREATE_SUSPENDED : 0, info_,
+                        error);
 }
 
 void ToolProcess::Resume() {
@@ -172,22 +200,88 @@ HWND ToolProcess::WaitForForm(DWORD timeoutMs) {
 }
 
 bool ToolProcess::HasExited(DWORD* exitCode) const {
-    if (!info_.hProcess) return true;
-    if (WaitForSingleObject(info_.hProcess, 0) != WAIT_OBJECT_0) return false;
-    if (exitCode) GetExitCodeProcess(info_.hProcess, exitCode);
-    return true;
+    return ProcessExited(info_, exitCode);
 }
 
 void ToolProcess::Terminate() {
-    if (!info_.hProcess) return;
-    Track(info_.hProcess, false);
-    if (!HasExited()) {
-        TerminateProcess(info_.hProcess, 1);
-        WaitForSingleObject(info_.hProcess, 5000);
+    EndProcess(info_);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr wchar_t kStandInGameClass[] = L"PalvexStandInGame";
+constexpr UINT kQueryClicks = WM_APP + 1;
+constexpr UINT kQueryLastClick = WM_APP + 2;
+
+std::wstring StandInGamePath(const std::wstring& toolExe) {
+    const size_t slash = toolExe.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? L"." : toolExe.substr(0, slash);
+    return folder + L"\\tests\\standin_game\\standin_game.exe";
+}
+
+}  // namespace
+
+StandInGame::~StandInGame() {
+    Terminate();
+}
+
+bool StandInGame::Start(const std::wstring& toolExe, const std::wstring& title, DWORD timeoutMs,
+                        std::string& error) {
+    const std::wstring path = StandInGamePath(toolExe);
+    if (!StartProcess(path, L"\"" + path + L"\" --title \"" + title + L"\"", 0, info_, error)) {
+        return false;
     }
-    CloseHandle(info_.hThread);
-    CloseHandle(info_.hProcess);
-    info_ = {};
+    PollUntil(
+        [&] {
+            for (HWND candidate : VisibleTopLevelWindows(kStandInGameClass, info_.dwProcessId)) {
+                wchar_t text[256] = {};
+                GetWindowTextW(candidate, text, 256);
+                if (title == text) window_ = candidate;
+            }
+            return window_ != nullptr || HasExited();
+        },
+        timeoutMs);
+    if (!window_) {
+        error = "no window of the stand-in game titled \"" + Narrow(title) + "\" within " +
+                std::to_string(timeoutMs / 1000) + " s";
+    }
+    return window_ != nullptr;
+}
+
+bool StandInGame::Close(std::string& error) {
+    if (!PostMessageW(window_, WM_CLOSE, 0, 0)) {
+        error = "PostMessage(WM_CLOSE) failed, error " + std::to_string(GetLastError());
+        return false;
+    }
+    if (!PollUntil([&] { return HasExited(); }, 5000)) {
+        error = "still running 5 s after WM_CLOSE";
+        return false;
+    }
+    return true;
+}
+
+bool StandInGame::HasExited() const {
+    return ProcessExited(info_, nullptr);
+}
+
+void StandInGame::Terminate() {
+    EndProcess(info_);
+    window_ = nullptr;
+}
+
+int StandInGame::Clicks() const {
+    DWORD_PTR count = 0;
+    return SendWithTimeout(window_, kQueryClicks, 0, 0, count) ? static_cast<int>(count) : -1;
+}
+
+bool StandInGame::LastClick(POINT& where) const {
+    DWORD_PTR packed = 0;
+    if (!SendWithTimeout(window_, kQueryLastClick, 0, 0, packed)) return false;
+    if (static_cast<LRESULT>(packed) == -1) return false;
+    where = {static_cast<short>(LOWORD(packed)), static_cast<short>(HIWORD(packed))};
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -312,6 +406,15 @@ std::vector<HWND> VisibleTopLevelWindows(const wchar_t* className, DWORD process
     WindowQuery query{className, processId, {}};
     EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&query));
     return query.found;
+}
+
+bool WaitUntilMinimized(HWND window, DWORD timeoutMs) {
+    return PollUntil([window] { return IsIconic(window) != 0; }, timeoutMs);
+}
+
+bool RestoreWindow(HWND window, DWORD timeoutMs) {
+    ShowWindow(window, SW_RESTORE);
+    return PollUntil([window] { return !IsIconic(window); }, timeoutMs);
 }
 
 bool SendWithTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR& result) {

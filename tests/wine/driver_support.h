@@ -1,6 +1,6 @@
 // What the scenarios of the Wine test driver share: the result file, polling
-// with a deadline, the tool processes they start, synthetic input and screen
-// capture.
+// with a deadline, the tool and stand-in game processes they start, synthetic
+// input and screen capture.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +14,8 @@
 namespace palvex_driver {
 
 inline constexpr wchar_t kFormClass[] = L"PalvexCF_Form1";
+// The title of the game window that the tool watches for.
+inline constexpr wchar_t kGameTitle[] = L"CrossFire";
 
 // Child control ids of the tool's window.
 enum ChildId : int {
@@ -85,6 +87,36 @@ private:
     PROCESS_INFORMATION info_{};
 };
 
+// One copy of the stand-in game (tests/standin_game/standin_game.exe, beside
+// PalvexCF.exe in the Windows build): a window that counts the left clicks it
+// receives. Terminated when destroyed.
+class StandInGame {
+public:
+    StandInGame() = default;
+    ~StandInGame();
+    StandInGame(const StandInGame&) = delete;
+    StandInGame& operator=(const StandInGame&) = delete;
+
+    // Starts the copy beside toolExe with this window title and waits up to
+    // timeoutMs for its window to show.
+    bool Start(const std::wstring& toolExe, const std::wstring& title, DWORD timeoutMs,
+               std::string& error);
+    // Closes its window as the player would and waits for the process to end.
+    bool Close(std::string& error);
+    bool HasExited() const;
+    void Terminate();
+
+    HWND window() const { return window_; }
+    // How many clicks it has received, or -1 when it does not answer.
+    int Clicks() const;
+    // Where the last click was released, in screen coordinates; false before any.
+    bool LastClick(POINT& where) const;
+
+private:
+    PROCESS_INFORMATION info_{};
+    HWND window_ = nullptr;
+};
+
 // Every process that the driver started and has not yet ended; the watchdog
 // ends them when a scenario runs out of time.
 void TerminateAllTools();
@@ -102,6 +134,11 @@ DWORD WindowThreadId(HWND window);
 HWND FocusOfThread(DWORD threadId);  // 0 when the thread has no focus
 std::string DescribeWindow(HWND window);
 std::vector<HWND> VisibleTopLevelWindows(const wchar_t* className, DWORD processId);
+// Waits until the window is minimized; returns whether it was within timeoutMs.
+bool WaitUntilMinimized(HWND window, DWORD timeoutMs);
+// Restores the window from outside, as a click on its taskbar entry does, and
+// waits until it is no longer minimized.
+bool RestoreWindow(HWND window, DWORD timeoutMs);
 
 // Cross-process messages, never waiting for a hung tool.
 bool SendWithTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR& result);

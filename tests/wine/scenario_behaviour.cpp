@@ -72,7 +72,7 @@ void CheckCommand3(Report& report, HWND form) {
     const RECT start = WindowRectOf(form);
     HWND button = GetDlgItem(form, kIdCommand3);
     if (button) ClickByHand(CentreOf(button));
-    if (!report.Check(button && PollUntil([&] { return IsIconic(form) != 0; }, 3000),
+    if (!report.Check(button && WaitUntilMinimized(form, 3000),
                       "Command3 (clicked) minimizes the window",
                       button ? "not minimized 3 s after a click on it" : "no Command3")) {
         return;

@@ -26,10 +26,6 @@
 namespace palvex_driver {
 namespace {
 
-constexpr UINT kQueryClicks = WM_APP + 1;  // the stand-in game's click count
-constexpr UINT kQueryLastClick = WM_APP + 2;
-constexpr wchar_t kGameClass[] = L"PalvexStandInGame";
-constexpr wchar_t kGameTitle[] = L"CrossFire";
 constexpr wchar_t kCatcherClass[] = L"PalvexDriverClickCatcher";
 
 // Where the cursor stays during the presses: inside the area that the game
@@ -64,75 +60,6 @@ std::string WindowState(HWND window) {
     if (!IsWindow(window)) return "gone";
     if (IsIconic(window)) return "minimized";
     return IsZoomed(window) ? "maximized" : "restored";
-}
-
-// ---------------------------------------------------------------------------
-// The stand-in game (tests/standin_game), from the same Windows build as the
-// tool; ended when destroyed.
-
-class Game {
-public:
-    Game() = default;
-    ~Game() { Stop(); }
-    Game(const Game&) = delete;
-    Game& operator=(const Game&) = delete;
-
-    // Starts it with this window title and waits for its window.
-    bool Start(const std::wstring& toolExe, const std::wstring& title, std::string& error);
-    void Stop();
-    HWND window() const { return window_; }
-
-    int Clicks() const {
-        DWORD_PTR count = 0;
-        return SendWithTimeout(window_, kQueryClicks, 0, 0, count) ? static_cast<int>(count) : -1;
-    }
-    // Where the last click was released, in screen coordinates.
-    bool LastClick(POINT& where) const {
-        DWORD_PTR packed = 0;
-        if (!SendWithTimeout(window_, kQueryLastClick, 0, 0, packed)) return false;
-        if (static_cast<LRESULT>(packed) == -1) return false;
-        where = {static_cast<short>(LOWORD(packed)), static_cast<short>(HIWORD(packed))};
-        return true;
-    }
-
-private:
-    PROCESS_INFORMATION info_{};
-    HWND window_ = nullptr;
-};
-
-bool Game::Start(const std::wstring& toolExe, const std::wstring& title, std::string& error) {
-    const size_t slash = toolExe.find_last_of(L"\\/");
-    const std::wstring folder = slash == std::wstring::npos ? L"." : toolExe.substr(0, slash);
-    const std::wstring path = folder + L"\\tests\\standin_game\\standin_game.exe";
-    std::wstring commandLine = L"\"" + path + L"\" --title \"" + title + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &info_)) {
-        error =
-            "CreateProcessW(" + Narrow(path) + ") failed, error " + std::to_string(GetLastError());
-        info_ = {};
-        return false;
-    }
-    PollUntil(
-        [&] {
-            const auto windows = VisibleTopLevelWindows(kGameClass, info_.dwProcessId);
-            if (!windows.empty()) window_ = windows.front();
-            return window_ != nullptr || WaitForSingleObject(info_.hProcess, 0) == WAIT_OBJECT_0;
-        },
-        20000);
-    if (!window_) error = "no window of the stand-in game within 20 s";
-    return window_ != nullptr;
-}
-
-void Game::Stop() {
-    if (!info_.hProcess) return;
-    TerminateProcess(info_.hProcess, 1);
-    WaitForSingleObject(info_.hProcess, 5000);
-    CloseHandle(info_.hThread);
-    CloseHandle(info_.hProcess);
-    info_ = {};
-    window_ = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -264,7 +191,7 @@ bool ToolIdle(HWND form) {
 // What a scenario has running.
 struct Session {
     ToolProcess tool;
-    Game game;
+    StandInGame game;
     HWND form = nullptr;
     ~Session() {
         if (catcher.window) DestroyWindow(catcher.window);
@@ -300,8 +227,7 @@ bool UncheckC1(Report& report, HWND form) {
 // must show.
 bool RestoreTool(Report& report, HWND form) {
     if (!IsIconic(form)) return true;
-    ShowWindow(form, SW_RESTORE);
-    const bool restored = PollUntil([&] { return !IsIconic(form); }, kActTimeoutMs);
+    const bool restored = RestoreWindow(form, kActTimeoutMs);
     return report.Check(restored, "the driver restores the tool window", "it stays minimized");
 }
 
@@ -311,9 +237,9 @@ bool OpenCatcher(Report& report) {
                         "CreateWindowExW failed, error " + std::to_string(GetLastError()));
 }
 
-bool StartGame(Context& context, Game& game, const std::wstring& title) {
+bool StartGame(Context& context, StandInGame& game, const std::wstring& title) {
     std::string error;
-    const bool started = game.Start(context.exePath, title, error);
+    const bool started = game.Start(context.exePath, title, 20000, error);
     return context.report.Check(started, "a window titled \"" + Narrow(title) + "\" opens", error);
 }
 
@@ -328,7 +254,7 @@ bool SetUp(Context& context, Session& session, bool uncheckC1) {
     if (!OpenCatcher(report) || !StartGame(context, session.game, kGameTitle)) return false;
     catcher.game = session.game.window();
     HWND form = session.form;
-    const bool minimized = PollUntil([&] { return IsIconic(form) != 0; }, kActTimeoutMs);
+    const bool minimized = WaitUntilMinimized(form, kActTimeoutMs);
     if (!report.Check(minimized, "the watcher minimizes the tool when the game comes up",
                       "the tool window is " + WindowState(form)) ||
         !RestoreTool(report, form)) {
@@ -352,7 +278,7 @@ void CheckMinimize(Report& report, Session& session, const std::string& press, b
                           std::to_string(kActTimeoutMs) + " ms after F9 went down")) {
         return;
     }
-    const bool toolMinimized = PollUntil([&] { return IsIconic(form) != 0; }, kActTimeoutMs);
+    const bool toolMinimized = WaitUntilMinimized(form, kActTimeoutMs);
     report.Check(toolMinimized, press + " minimizes the tool window", "it is " + WindowState(form));
 
     // The click follows the tick, so every display change of the tick has
@@ -473,7 +399,7 @@ void RunF9WithoutGame(Context& context) {
     if (!NoGameYet(report)) return;
     HWND form = session.form = StartTool(context, session.tool);
     if (!form) return;
-    Game decoy;
+    StandInGame decoy;
     if (!OpenCatcher(report) || !StartGame(context, decoy, L"CrossFire Launcher")) return;
     const bool moved = MoveMouse(kCursor);
     if (!report.Check(moved, "cursor at 400,300", "the cursor did not get there")) return;
@@ -503,7 +429,7 @@ void RunF9WithoutGame(Context& context) {
         1000);
     report.Check(what.empty(), "F9 without a game window changes nothing", what);
 
-    decoy.Stop();
+    decoy.Terminate();
     if (!StartGame(context, session.game, kGameTitle)) return;
     HWND game = catcher.game = session.game.window();
     const ULONGLONG seen = PressToMinimize(game);
@@ -525,8 +451,7 @@ void RunWaitGame(Context& context) {
         60000, 100);
     if (!report.Check(shown, "game window shows", "none within 60 s")) return;
     const auto forms = VisibleTopLevelWindows(kFormClass, 0);
-    const bool toolMinimized =
-        !forms.empty() && PollUntil([&] { return IsIconic(forms.front()) != 0; }, 10000);
+    const bool toolMinimized = !forms.empty() && WaitUntilMinimized(forms.front(), 10000);
     report.Check(toolMinimized, "tool window minimized", "it stays as it was for 10 s");
     // Painted: the same picture twice in a row.
     ScreenCapture previous, now;

@@ -9,83 +9,10 @@
 namespace palvex_driver {
 namespace {
 
-constexpr wchar_t kGameTitle[] = L"CrossFire";
 // The watcher looks once a second; Wine's timers and window changes may lag.
 constexpr DWORD kMinimizeDeadlineMs = 3000;
 // Three and a half watcher periods.
 constexpr DWORD kWatchMs = 3500;
-
-std::wstring StandInPath(const std::wstring& exePath) {
-    return exePath.substr(0, exePath.find_last_of(L'\\') + 1) +
-           L"tests\\standin_game\\standin_game.exe";
-}
-
-// One stand-in game process with its window. Ended when destroyed.
-class StandInGame {
-public:
-    StandInGame() = default;
-    ~StandInGame() { End(); }
-    StandInGame(const StandInGame&) = delete;
-    StandInGame& operator=(const StandInGame&) = delete;
-
-    // Starts it with this window title and waits for its window to show.
-    bool Start(const std::wstring& exePath, const std::wstring& title, std::string& error) {
-        const std::wstring path = StandInPath(exePath);
-        std::wstring commandLine = L"\"" + path + L"\" --title \"" + title + L"\"";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                            nullptr, &startup, &info_)) {
-            error = "CreateProcessW(" + Narrow(path) + ") failed, error " +
-                    std::to_string(GetLastError());
-            info_ = {};
-            return false;
-        }
-        PollUntil(
-            [&] {
-                for (HWND candidate : VisibleTopLevelWindows(nullptr, info_.dwProcessId)) {
-                    wchar_t text[256] = {};
-                    GetWindowTextW(candidate, text, 256);
-                    if (title == text) window_ = candidate;
-                }
-                return window_ != nullptr || Exited();
-            },
-            10000);
-        if (!window_) error = "no window titled \"" + Narrow(title) + "\" within 10 s";
-        return window_ != nullptr;
-    }
-
-    // Closes its window as the player would and waits for the process to end.
-    bool Close(std::string& error) {
-        if (!PostMessageW(window_, WM_CLOSE, 0, 0)) {
-            error = "PostMessage(WM_CLOSE) failed, error " + std::to_string(GetLastError());
-            return false;
-        }
-        if (!PollUntil([&] { return Exited(); }, 5000)) {
-            error = "still running 5 s after WM_CLOSE";
-            return false;
-        }
-        return true;
-    }
-
-    void End() {
-        if (!info_.hProcess) return;
-        if (!Exited()) {
-            TerminateProcess(info_.hProcess, 1);
-            WaitForSingleObject(info_.hProcess, 5000);
-        }
-        CloseHandle(info_.hThread);
-        CloseHandle(info_.hProcess);
-        info_ = {};
-        window_ = nullptr;
-    }
-
-private:
-    bool Exited() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_OBJECT_0; }
-
-    PROCESS_INFORMATION info_{};
-    HWND window_ = nullptr;
-};
 
 std::string StateOf(HWND form) {
     if (!IsWindow(form)) return "the tool window is gone";
@@ -95,7 +22,7 @@ std::string StateOf(HWND form) {
 // Checks that the tool window turns minimized within the deadline, and says how soon.
 bool CheckMinimizedSoon(Report& report, HWND form, const std::string& name) {
     const ULONGLONG start = GetTickCount64();
-    const bool minimized = PollUntil([&] { return IsIconic(form) != 0; }, kMinimizeDeadlineMs);
+    const bool minimized = WaitUntilMinimized(form, kMinimizeDeadlineMs);
     const ULONGLONG took = GetTickCount64() - start;
     if (minimized) report.Note(name + ": after " + std::to_string(took) + " ms");
     return report.Check(
@@ -115,8 +42,7 @@ bool CheckStaysRestored(Report& report, HWND form, const std::string& name) {
 
 // Restores the tool window from outside, as a click on its taskbar entry does.
 bool RestoreByHand(Report& report, HWND form, const std::string& name) {
-    ShowWindow(form, SW_RESTORE);
-    if (PollUntil([&] { return !IsIconic(form); }, 3000)) return true;
+    if (RestoreWindow(form, 3000)) return true;
     report.Fail(name, "still minimized 3 s after ShowWindow(SW_RESTORE)");
     return false;
 }
@@ -124,7 +50,7 @@ bool RestoreByHand(Report& report, HWND form, const std::string& name) {
 bool StartGame(Report& report, const Context& context, StandInGame& game,
                const std::wstring& title) {
     std::string error;
-    if (game.Start(context.exePath, title, error)) return true;
+    if (game.Start(context.exePath, title, 10000, error)) return true;
     report.Fail("stand-in game \"" + Narrow(title) + "\" starts", error);
     return false;
 }
