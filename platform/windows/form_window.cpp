@@ -142,13 +142,10 @@ LRESULT CALLBACK FormWindow::PanelProc(HWND window, UINT message, WPARAM wParam,
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
-LRESULT FormWindow::OnFormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+// What a control tells its parent, the form or the panel alike.
+std::optional<LRESULT> FormWindow::OnControlNotification(UINT message, WPARAM wParam,
+                                                         LPARAM lParam) {
     switch (message) {
-        case WM_ERASEBKGND:
-            return 1;  // WM_PAINT fills everything
-        case WM_PAINT:
-            OnPaint();
-            return 0;
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORBTN:
@@ -162,6 +159,18 @@ LRESULT FormWindow::OnFormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case WM_COMMAND:
             OnCommand(LOWORD(wParam), HIWORD(wParam));
+            return 0;
+    }
+    return std::nullopt;
+}
+
+LRESULT FormWindow::OnFormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (auto handled = OnControlNotification(message, wParam, lParam)) return *handled;
+    switch (message) {
+        case WM_ERASEBKGND:
+            return 1;  // WM_PAINT fills everything
+        case WM_PAINT:
+            OnPaint();
             return 0;
         case WM_SETCURSOR:
             if (OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam))) return TRUE;
@@ -198,25 +207,12 @@ LRESULT FormWindow::OnFormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT FormWindow::OnPanelMessage(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (auto handled = OnControlNotification(message, wParam, lParam)) return *handled;
     switch (message) {
         case WM_ERASEBKGND:
             return 1;
         case WM_PAINT:
             OnPanelPaint(panel);
-            return 0;
-        case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLOREDIT:
-        case WM_CTLCOLORBTN:
-            if (HBRUSH brush = OnControlColour(reinterpret_cast<HDC>(wParam),
-                                               reinterpret_cast<HWND>(lParam))) {
-                return reinterpret_cast<LRESULT>(brush);
-            }
-            break;
-        case WM_DRAWITEM:
-            OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-            return TRUE;
-        case WM_COMMAND:
-            OnCommand(LOWORD(wParam), HIWORD(wParam));
             return 0;
     }
     return ::DefWindowProcW(panel, message, wParam, lParam);

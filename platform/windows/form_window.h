@@ -88,6 +88,7 @@ private:
     void OnPanelPaint(HWND panel);
     void PaintLabels(HDC dc, Parent parent) const;
     void PaintShapes(HDC dc) const;
+    std::optional<LRESULT> OnControlNotification(UINT message, WPARAM wParam, LPARAM lParam);
     HBRUSH OnControlColour(HDC dc, HWND control);
     void OnDrawItem(const DRAWITEMSTRUCT& item);
     void OnCommand(int id, int code);
