@@ -1,0 +1,372 @@
+#include "tests/model/tool_model.h"
+
+#include <cmath>
+#include <sstream>
+#include <utility>
+
+#include "app/form1_design.h"
+
+namespace palvex::model {
+namespace {
+
+using fake::Op;
+
+constexpr char kLookup[] = R"(FindWindowA(null, "CrossFire"))";
+constexpr char kGameTitle[] = "CrossFire";
+constexpr char kClick[] = "mouse_event(6, 0, 0, 0, 0)";
+constexpr char kMinimize[] = "SetFormWindowState(Minimized)";
+
+// Numbers as the fake writes them in its log.
+std::string Text(double value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+std::string TimerName(TimerId timer) {
+    return "Timer" + std::to_string(static_cast<int>(timer));
+}
+
+}  // namespace
+
+float& Geometry::operator[](Bound bound) {
+    switch (bound) {
+        case Bound::Left:
+            return left;
+        case Bound::Top:
+            return top;
+        case Bound::Width:
+            return width;
+        case Bound::Height:
+            break;
+    }
+    return height;
+}
+
+// The start-up procedure's results: the outer size and the desktop size,
+// rounded half to even; the toggle in Shown; the timers as designed (Timer1,
+// Timer3, Timer4 and Timer5 ticking, Timer2 stopped), so the watcher is in Start.
+ToolModel::ToolModel(const Start& start)
+    : form_(start.form),
+      displayWidth_(start.displayWidth),
+      displayHeight_(start.displayHeight),
+      twipsPerPixelX_(start.twipsPerPixelX),
+      twipsPerPixelY_(start.twipsPerPixelY),
+      displayModeCount_(start.displayModeCount) {
+    savedFormHeight = static_cast<std::int32_t>(std::nearbyint(double{form_.height}));
+    savedFormWidth = static_cast<std::int32_t>(std::nearbyint(double{form_.width}));
+    desktopWidthPx =
+        static_cast<std::int32_t>(std::nearbyint(double{screenWidth()} / double{twipsPerPixelX_}));
+    desktopHeightPx =
+        static_cast<std::int32_t>(std::nearbyint(double{screenHeight()} / double{twipsPerPixelY_}));
+    gameInFront = kTrue;
+    enabled_ = {{TimerId::Timer1, true},
+                {TimerId::Timer2, false},
+                {TimerId::Timer3, true},
+                {TimerId::Timer4, true},
+                {TimerId::Timer5, true}};
+}
+
+void ToolModel::AddWindow(WindowHandle window, std::string title) {
+    windows_[window] = GameWindow{std::move(title)};
+}
+
+void ToolModel::RemoveWindow(WindowHandle window) {
+    windows_.erase(window);
+    if (active_ == window) active_ = 0;
+}
+
+void ToolModel::ActivateWindow(WindowHandle window) {
+    windows_.at(window).state = WindowState::Normal;
+    active_ = window;
+}
+
+bool ToolModel::RestoreFormFromOutside() {
+    if (formState_ == WindowState::Normal) return false;
+    formState_ = WindowState::Normal;
+    return true;
+}
+
+// ---- Events -----------------------------------------------------------------
+
+std::vector<std::string> ToolModel::Timer(TimerId timer, std::int64_t now) {
+    calls_.clear();
+    now_ = now;
+    if (!enabled_.at(timer)) {
+        complaint = TimerName(timer) + " ticked while stopped";
+        return {};
+    }
+    switch (timer) {
+        case TimerId::Timer1:
+            Poll(now);
+            break;
+        case TimerId::Timer2:
+            // One 500 ms countdown from the minimize (another if it could not be stopped).
+            if (now <= timer2ArmedAt_ || (now - timer2ArmedAt_) % 500 != 0) {
+                complaint = "the delayed click came " + std::to_string(now - timer2ArmedAt_) +
+                            " ms after the minimize";
+            }
+            DelayedClick();
+            break;
+        case TimerId::Timer3:
+            Centre();
+            break;
+        case TimerId::Timer4:
+            WaitForGame();
+            break;
+        case TimerId::Timer5:
+            WaitForNoGame();
+            break;
+    }
+    return std::move(calls_);
+}
+
+std::vector<std::string> ToolModel::Resize() {
+    calls_.clear();
+    LockSize();
+    return std::move(calls_);
+}
+
+std::vector<std::string> ToolModel::Click(ControlId control) {
+    calls_.clear();
+    if (control == ControlId::Command3) {
+        // Unguarded.
+        if (!Call(Op::SetFormWindowState, kMinimize)) {
+            EndAfterUnexpectedFailure();
+        } else {
+            SetFormState(WindowState::Minimized);
+        }
+    }
+    if (control == ControlId::Label3) {
+        // Guarded: a link that cannot be opened is silent.
+        const std::string commandLine = "explorer.exe " + std::string(kWebsiteAddress);
+        if (Call(Op::StartWindowsProgram,
+                 R"(StartWindowsProgram("explorer.exe", ")" + commandLine + R"(", 1))")) {
+            ++programsStarted_;
+        }
+    }
+    return std::move(calls_);
+}
+
+// Unguarded. Yes ends at once with nothing restored; No cancels the close.
+std::vector<std::string> ToolModel::CloseRequest(bool& cancel) {
+    calls_.clear();
+    if (!Call(Op::ShowMessageBox, R"(ShowMessageBox("真的要退出吗?", "提示", 4))")) {
+        EndAfterUnexpectedFailure();
+        return std::move(calls_);
+    }
+    int answer = IDNO;
+    if (!answers_.empty()) {
+        answer = answers_.front();
+        answers_.pop_front();
+    }
+    if (answer == IDYES) {
+        EndProgram();
+    } else {
+        cancel = true;
+    }
+    return std::move(calls_);
+}
+
+// ---- The F9 toggle ----------------------------------------------------------
+
+void ToolModel::Poll(std::int64_t now) {
+    // Click pending: nothing else happens. A Timer2 that cannot be read is not pending.
+    bool pending = false;
+    if (Call(Op::TimerEnabled, "TimerEnabled(Timer2)")) pending = enabled_.at(TimerId::Timer2);
+    if (pending) return;
+
+    if (Call(Op::FindWindowA, kLookup)) gameWindow = LookUpGame();
+    Boolean down = kFalse;
+    if (Call(Op::GetAsyncKeyState, "GetAsyncKeyState(120)")) down = f9Down_ ? kTrue : kFalse;
+    if (down == kFalse) return;
+    if (gameWindow == 0) return;  // no game: no change in any state
+
+    if (gameInFront == kTrue) {
+        // Shown -> Click pending.
+        const WindowHandle game = gameWindow;
+        if (Call(Op::CloseWindow, "CloseWindow(" + Text(game) + ")") && windows_.count(game)) {
+            windows_[game].state = WindowState::Minimized;
+            if (active_ == game) active_ = 0;
+        }
+        if (Call(Op::CheckBoxValue, "CheckBoxValue(C1)") && c1_ == 1) {
+            SetDisplayResolution(desktopWidthPx, desktopHeightPx);
+        }
+        Call(Op::FocusForm, "FocusForm()");
+        if (Call(Op::SetFormWindowState, kMinimize)) SetFormState(WindowState::Minimized);
+        if (Call(Op::SetTimerEnabled, "SetTimerEnabled(Timer2, true)")) {
+            SetTimer(TimerId::Timer2, true, now);
+        }
+        gameInFront = kFalse;
+    } else {
+        // Hidden -> Shown: the display first, then the game, then the click.
+        const WindowHandle game = gameWindow;
+        SetDisplayResolution(800, 600);
+        if (Call(Op::ShowWindow, "ShowWindow(" + Text(game) + ", 3)") && windows_.count(game)) {
+            windows_[game].state = WindowState::Maximized;
+            active_ = game;
+        }
+        if (Call(Op::mouse_event, kClick)) LeftClick();
+        gameInFront = kTrue;
+    }
+}
+
+// Click pending -> Hidden.
+void ToolModel::DelayedClick() {
+    if (Call(Op::mouse_event, kClick)) LeftClick();
+    if (Call(Op::SetTimerEnabled, "SetTimerEnabled(Timer2, false)")) {
+        SetTimer(TimerId::Timer2, false, now_);
+    }
+}
+
+// Every display mode in turn until the list ends, then one change to the size
+// alone. A failed enumeration keeps the last answer.
+void ToolModel::SetDisplayResolution(std::int32_t width, std::int32_t height) {
+    bool listed = false;
+    for (int index = 0;; ++index) {
+        if (Call(Op::EnumDisplaySettingsA, "EnumDisplaySettingsA(null, " + Text(index) + ")")) {
+            listed = index < displayModeCount_;
+        }
+        if (!listed) break;
+    }
+    if (Call(Op::ChangeDisplaySettingsA,
+             "ChangeDisplaySettingsA(" + Text(width) + "x" + Text(height) + ", 0)")) {
+        displayWidth_ = width;
+        displayHeight_ = height;
+    }
+}
+
+// ---- The watcher ------------------------------------------------------------
+
+// Start or Waiting -> Present when the game is up. Unguarded.
+void ToolModel::WaitForGame() {
+    if (!Call(Op::FindWindowA, kLookup)) return EndAfterUnexpectedFailure();
+    gameWindow = LookUpGame();
+    if (gameWindow == 0) return;
+    if (!Call(Op::SetFormWindowState, kMinimize)) return EndAfterUnexpectedFailure();
+    SetFormState(WindowState::Minimized);
+    if (!Call(Op::SetTimerEnabled, "SetTimerEnabled(Timer5, true)")) {
+        return EndAfterUnexpectedFailure();
+    }
+    SetTimer(TimerId::Timer5, true, now_);
+    if (!Call(Op::SetTimerEnabled, "SetTimerEnabled(Timer4, false)")) {
+        return EndAfterUnexpectedFailure();
+    }
+    SetTimer(TimerId::Timer4, false, now_);
+}
+
+// Start or Present -> Waiting when the game is gone. Unguarded.
+void ToolModel::WaitForNoGame() {
+    if (!Call(Op::FindWindowA, kLookup)) return EndAfterUnexpectedFailure();
+    gameWindow = LookUpGame();
+    if (gameWindow != 0) return;
+    if (!Call(Op::SetTimerEnabled, "SetTimerEnabled(Timer4, true)")) {
+        return EndAfterUnexpectedFailure();
+    }
+    SetTimer(TimerId::Timer4, true, now_);
+    if (!Call(Op::SetTimerEnabled, "SetTimerEnabled(Timer5, false)")) {
+        return EndAfterUnexpectedFailure();
+    }
+    SetTimer(TimerId::Timer5, false, now_);
+}
+
+// ---- The window looking after itself -----------------------------------------
+
+// Width, then height, each put back on any difference; each change raises a
+// resize of its own, inside the change.
+void ToolModel::LockSize() {
+    if (Call(Op::FormBound, "FormBound(Width)") && double{form_.width} != double(savedFormWidth)) {
+        SetFormBound(Bound::Width, static_cast<float>(savedFormWidth));
+    }
+    if (Call(Op::FormBound, "FormBound(Height)") &&
+        double{form_.height} != double(savedFormHeight)) {
+        SetFormBound(Bound::Height, static_cast<float>(savedFormHeight));
+    }
+}
+
+// The middle of the screen, unrounded and unclamped, read afresh.
+void ToolModel::Centre() {
+    if (Call(Op::ScreenWidth, "ScreenWidth()") && Call(Op::FormBound, "FormBound(Width)")) {
+        SetFormBound(Bound::Left,
+                     static_cast<float>((double{screenWidth()} - double{form_.width}) / 2));
+    }
+    if (Call(Op::ScreenHeight, "ScreenHeight()") && Call(Op::FormBound, "FormBound(Height)")) {
+        SetFormBound(Bound::Top,
+                     static_cast<float>((double{screenHeight()} - double{form_.height}) / 2));
+    }
+}
+
+// A minimized or maximized window refuses to be moved or sized.
+bool ToolModel::SetFormBound(Bound bound, float twips) {
+    const char* names[] = {"Left", "Top", "Width", "Height"};
+    if (!Call(Op::SetFormBound, "SetFormBound(" + std::string(names[static_cast<int>(bound)]) +
+                                    ", " + Text(twips) + ")")) {
+        return false;
+    }
+    if (formState_ != WindowState::Normal) {
+        calls_.back() += " -> failed";
+        return false;
+    }
+    const bool changed = form_[bound] != twips;
+    form_[bound] = twips;
+    if (changed && (bound == Bound::Width || bound == Bound::Height)) LockSize();
+    return true;
+}
+
+void ToolModel::SetFormState(WindowState state) {
+    if (formState_ == state) return;
+    formState_ = state;
+    LockSize();
+}
+
+// ---- Shared -----------------------------------------------------------------
+
+bool ToolModel::Call(Op op, std::string entry) {
+    if (ended_) {
+        complaint = "a call after the end: " + entry;
+        return false;
+    }
+    const bool fails = failing_.erase(op) > 0;
+    calls_.push_back(fails ? std::move(entry) + " -> failed" : std::move(entry));
+    return !fails;
+}
+
+// One box of the tool's own wording, then the end.
+// The box is guarded: if even it fails, the end still comes.
+void ToolModel::EndAfterUnexpectedFailure() {
+    if (failing_.erase(Op::ShowMessageBox) > 0) {
+        calls_.push_back(std::string(kAnyErrorBox) + " -> failed");
+    } else {
+        if (!answers_.empty()) answers_.pop_front();
+        calls_.push_back(kAnyErrorBox);
+    }
+    EndProgram();
+}
+
+void ToolModel::EndProgram() {
+    calls_.push_back("EndProgram()");
+    ended_ = true;
+    for (auto& [timer, enabled] : enabled_) enabled = false;
+}
+
+// An enabled timer keeps its rhythm when enabled again.
+void ToolModel::SetTimer(TimerId timer, bool enabled, std::int64_t now) {
+    if (timer == TimerId::Timer2 && enabled && !enabled_[timer]) timer2ArmedAt_ = now;
+    enabled_[timer] = enabled;
+}
+
+// Any top-level window whose whole title is the game's; the first the system lists.
+WindowHandle ToolModel::LookUpGame() const {
+    for (const auto& [window, game] : windows_) {
+        if (game.title == kGameTitle) return window;
+    }
+    return 0;
+}
+
+void ToolModel::LeftClick() {
+    ++mouseClicks_;
+    auto active = windows_.find(active_);
+    if (active != windows_.end()) ++active->second.clicks;
+}
+
+}  // namespace palvex::model

@@ -1,0 +1,135 @@
+// A reference model of the tool for the random-sequence test, written from the
+// design's state tables rather than from the tool's code: the F9 toggle (Shown,
+// Click pending, Hidden), the game-window watcher (Start, Waiting, Present), the
+// window's size lock and centring, the close question, the two buttons, and the
+// program-wide end after an unguarded failure.
+//
+// It also keeps its own picture of the surroundings the tool sees through the
+// fake platform: top-level windows, F9, C1, the tool window's state and
+// geometry, the display, queued message-box answers and operations set to fail.
+// The test applies every change of the surroundings to both; for each event
+// that the fake delivers, the model says which calls the tool must make, in
+// order, written the way the fake logs them.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform_operations.h"
+#include "tests/fake/fake_platform.h"
+
+namespace palvex::model {
+
+// Stands in the expected calls for the program-wide handler's error box, whose
+// wording is the tool's own; any ShowMessageBox(..., "PalvexCF", 16) matches it.
+inline constexpr char kAnyErrorBox[] = "<error box>";
+
+struct GameWindow {
+    std::string title;
+    WindowState state = WindowState::Normal;
+    int clicks = 0;
+};
+
+struct Geometry {
+    float left = 0, top = 0, width = 0, height = 0;
+    float& operator[](Bound bound);
+};
+
+// What the tool is given when it starts.
+struct Start {
+    Geometry form;
+    std::int32_t displayWidth = 0, displayHeight = 0;
+    float twipsPerPixelX = 15, twipsPerPixelY = 15;
+    int displayModeCount = 0;
+};
+
+class ToolModel {
+public:
+    // The tool just after its start-up procedure has run.
+    explicit ToolModel(const Start& start);
+
+    // Changes of the surroundings, made by the player or by other programs.
+    void AddWindow(WindowHandle window, std::string title);
+    void RemoveWindow(WindowHandle window);
+    void ActivateWindow(WindowHandle window);  // the player switches to it
+    void SetF9Down(bool down) { f9Down_ = down; }
+    void SetC1(int value) { c1_ = value; }
+    void MoveForm(Bound bound, float twips) { form_[bound] = twips; }  // no event
+    void ResizeFormFromOutside(Bound bound, float twips) { form_[bound] = twips; }
+    bool RestoreFormFromOutside();  // true when that raises a resize
+    void QueueAnswer(int button) { answers_.push_back(button); }
+    void FailNext(fake::Op op) { failing_.insert(op); }
+
+    // Events, as the window framework delivers them. Each returns the calls
+    // the tool must make, in order. now is the virtual time in ms.
+    std::vector<std::string> Timer(TimerId timer, std::int64_t now);
+    std::vector<std::string> Resize();
+    std::vector<std::string> Click(ControlId control);
+    std::vector<std::string> CloseRequest(bool& cancel);
+
+    // What the tool and its surroundings should look like now.
+    std::int32_t desktopWidthPx = 0, desktopHeightPx = 0;
+    std::int32_t savedFormWidth = 0, savedFormHeight = 0;
+    Boolean gameInFront = kFalse;
+    WindowHandle gameWindow = 0;
+    bool TimerEnabled(TimerId timer) const { return enabled_.at(timer); }
+    WindowState formState() const { return formState_; }
+    Geometry form() const { return form_; }
+    std::int32_t displayWidth() const { return displayWidth_; }
+    std::int32_t displayHeight() const { return displayHeight_; }
+    const std::map<WindowHandle, GameWindow>& windows() const { return windows_; }
+    int mouseClicks() const { return mouseClicks_; }
+    int programsStarted() const { return programsStarted_; }
+    bool ended() const { return ended_; }
+
+    // Something the model itself found wrong with an event (a tick of a timer
+    // that should be stopped, a delayed click at the wrong moment); empty if none.
+    std::string complaint;
+
+private:
+    // Records a call; false when the surroundings make it fail.
+    bool Call(fake::Op op, std::string entry);
+    void EndAfterUnexpectedFailure();
+    void EndProgram();
+
+    void Poll(std::int64_t now);  // Timer1
+    void DelayedClick();          // Timer2
+    void Centre();                // Timer3
+    void WaitForGame();           // Timer4
+    void WaitForNoGame();         // Timer5
+    void LockSize();              // every resize
+    bool SetFormBound(Bound bound, float twips);
+    void SetFormState(WindowState state);
+    void SetDisplayResolution(std::int32_t width, std::int32_t height);
+    void SetTimer(TimerId timer, bool enabled, std::int64_t now);
+    WindowHandle LookUpGame() const;
+    void LeftClick();
+    float screenWidth() const { return static_cast<float>(displayWidth_) * twipsPerPixelX_; }
+    float screenHeight() const { return static_cast<float>(displayHeight_) * twipsPerPixelY_; }
+
+    std::vector<std::string> calls_;
+    std::map<TimerId, bool> enabled_;
+    std::int64_t timer2ArmedAt_ = 0;
+    std::int64_t now_ = 0;
+
+    std::map<WindowHandle, GameWindow> windows_;
+    WindowHandle active_ = 0;
+    bool f9Down_ = false;
+    int c1_ = 1;
+    WindowState formState_ = WindowState::Normal;
+    Geometry form_;
+    std::int32_t displayWidth_ = 0, displayHeight_ = 0;
+    float twipsPerPixelX_ = 15, twipsPerPixelY_ = 15;
+    int displayModeCount_ = 0;
+    std::deque<int> answers_;
+    std::set<fake::Op> failing_;
+    int mouseClicks_ = 0;
+    int programsStarted_ = 0;
+    bool ended_ = false;
+};
+
+}  // namespace palvex::model

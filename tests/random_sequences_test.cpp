@@ -1,0 +1,614 @@
+// Seeded random sequences of what an evening of play throws at the tool (F9
+// held, tapped and pressed during the lock-out; game windows coming, going and
+// being replaced; the game brought back by other means; C1 changed; the window
+// resized, moved, restored, closed and answered No; operations failing) run on
+// the real Form1 over the fake platform and on the reference model side by
+// side. After every event the calls the tool made and the state it left must be
+// the model's, and a few rules must hold whatever the model says.
+//
+// A failure names its seed and the shortest prefix of the sequence that shows
+// it. Replay one seed with PALVEX_MODEL_SEED=N; run more with
+// PALVEX_MODEL_SEQUENCES=N (and PALVEX_MODEL_FIRST_SEED=N to start elsewhere).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/tool_window.h"
+#include "display/display_mode_switcher.h"
+#include "tests/fake/fake_platform.h"
+#include "tests/model/tool_model.h"
+
+namespace palvex {
+namespace {
+
+using fake::FakePlatform;
+using fake::Op;
+
+// ---- Sequences --------------------------------------------------------------
+
+enum class Kind {
+    F9Down,
+    F9Up,
+    AddGame,
+    AddLookAlike,  // a window whose title only contains the game's
+    RemoveWindow,
+    ActivateWindow,  // the player switches to it: the game shown by other means
+    SetC1,
+    ResizeFromOutside,
+    MoveFromOutside,
+    RestoreForm,
+    ClickCommand3,
+    ClickLabel3,
+    CloseAnsweredNo,
+    CloseAnsweredYes,
+    Fail,
+};
+
+struct Action {
+    std::int64_t at = 0;  // virtual ms
+    Kind kind = Kind::F9Down;
+    int pick = 0;  // which window, C1's value, which title
+    Bound bound = Bound::Width;
+    float twips = 0;
+    Op op = Op::FindWindowA;
+};
+
+// Every operation the tool calls after start-up, guarded or not.
+constexpr Op kFailable[] = {
+    Op::FindWindowA,
+    Op::CloseWindow,
+    Op::ShowWindow,
+    Op::mouse_event,
+    Op::GetAsyncKeyState,
+    Op::EnumDisplaySettingsA,
+    Op::ChangeDisplaySettingsA,
+    Op::TimerEnabled,
+    Op::SetTimerEnabled,
+    Op::SetFormWindowState,
+    Op::FocusForm,
+    Op::FormBound,
+    Op::SetFormBound,
+    Op::CheckBoxValue,
+    Op::ScreenWidth,
+    Op::ScreenHeight,
+    Op::ShowMessageBox,
+    Op::StartWindowsProgram,
+};
+constexpr const char* kLookAlikes[] = {"CrossFire - Folder", "CrossFire launcher"};
+
+// The tool's window as the fake opens it, and the display at start.
+constexpr float kFormWidth = 6015, kFormHeight = 3975;
+constexpr std::int32_t kDesktopWidth = 1024, kDesktopHeight = 768;
+
+std::vector<Action> Generate(std::uint32_t seed) {
+    std::mt19937 random(seed);
+    auto between = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    auto chance = [&](int percent) { return between(0, 99) < percent; };
+
+    std::vector<Action> actions;
+    std::int64_t now = 0;
+    const int count = between(10, 60);
+    for (int i = 0; i < count; ++i) {
+        // Mostly within a few ticks; now and then seconds; rarely past a centring.
+        now += chance(3)    ? between(20000, 61000)
+               : chance(25) ? between(250, 3000)
+                            : between(0, 250);
+        Action a;
+        a.at = now;
+        a.pick = between(0, 1000);
+        const int roll = between(0, 999);
+        if (roll < 300) {
+            // A tap that may fall between two ticks, a press, or a long hold.
+            a.kind = Kind::F9Down;
+            actions.push_back(a);
+            a.kind = Kind::F9Up;
+            a.at += chance(30)   ? between(1, 99)
+                    : chance(60) ? between(100, 400)
+                                 : between(400, 2500);
+        } else if (roll < 400) {
+            a.kind = Kind::AddGame;
+        } else if (roll < 430) {
+            a.kind = Kind::AddLookAlike;
+        } else if (roll < 500) {
+            a.kind = Kind::RemoveWindow;
+        } else if (roll < 540) {
+            // The game replaced at once: gone and back between two ticks.
+            a.kind = Kind::RemoveWindow;
+            actions.push_back(a);
+            a.kind = Kind::AddGame;
+        } else if (roll < 600) {
+            a.kind = Kind::ActivateWindow;
+        } else if (roll < 650) {
+            a.kind = Kind::SetC1;
+            a.pick = between(0, 2);
+        } else if (roll < 710) {
+            a.kind = Kind::ResizeFromOutside;
+            a.bound = chance(50) ? Bound::Width : Bound::Height;
+            a.twips = (a.bound == Bound::Width ? kFormWidth : kFormHeight) + between(-900, 900) +
+                      (chance(30) ? 0.5f : 0.0f);
+        } else if (roll < 750) {
+            a.kind = Kind::MoveFromOutside;
+            a.bound = chance(50) ? Bound::Left : Bound::Top;
+            a.twips = static_cast<float>(between(-3000, 14000));
+        } else if (roll < 820) {
+            a.kind = Kind::RestoreForm;
+        } else if (roll < 860) {
+            a.kind = Kind::ClickCommand3;
+        } else if (roll < 880) {
+            a.kind = Kind::ClickLabel3;
+        } else if (roll < 925) {
+            a.kind = Kind::CloseAnsweredNo;
+        } else if (roll < 930) {
+            a.kind = Kind::CloseAnsweredYes;
+        } else {
+            a.kind = Kind::Fail;
+            a.op = kFailable[between(0, std::size(kFailable) - 1)];
+        }
+        actions.push_back(a);
+    }
+    std::stable_sort(actions.begin(), actions.end(),
+                     [](const Action& a, const Action& b) { return a.at < b.at; });
+    return actions;
+}
+
+std::string Describe(const Action& a) {
+    std::ostringstream out;
+    out << a.at << " ms: ";
+    switch (a.kind) {
+        case Kind::F9Down:
+            out << "F9 down";
+            break;
+        case Kind::F9Up:
+            out << "F9 up";
+            break;
+        case Kind::AddGame:
+            out << "a \"CrossFire\" window opens";
+            break;
+        case Kind::AddLookAlike:
+            out << "a \"" << kLookAlikes[a.pick % 2] << "\" window opens";
+            break;
+        case Kind::RemoveWindow:
+            out << "window #" << a.pick << " (of those open) closes";
+            break;
+        case Kind::ActivateWindow:
+            out << "the player switches to window #" << a.pick << " (of those open)";
+            break;
+        case Kind::SetC1:
+            out << "C1 set to " << a.pick;
+            break;
+        case Kind::ResizeFromOutside:
+            out << "the tool window's " << fake::NameOf(a.bound) << " dragged to " << a.twips;
+            break;
+        case Kind::MoveFromOutside:
+            out << "the tool window's " << fake::NameOf(a.bound) << " moved to " << a.twips;
+            break;
+        case Kind::RestoreForm:
+            out << "the tool window restored";
+            break;
+        case Kind::ClickCommand3:
+            out << "Command3 clicked";
+            break;
+        case Kind::ClickLabel3:
+            out << "Label3 clicked";
+            break;
+        case Kind::CloseAnsweredNo:
+            out << "close requested, answered No";
+            break;
+        case Kind::CloseAnsweredYes:
+            out << "close requested, answered Yes";
+            break;
+        case Kind::Fail:
+            out << "the next " << fake::NameOf(a.op) << " fails";
+            break;
+    }
+    return out.str();
+}
+
+// ---- Running the tool and the model side by side ------------------------------
+
+std::string Joined(const std::vector<std::string>& calls) {
+    std::string text;
+    for (const std::string& call : calls) text += "\n      " + call;
+    return calls.empty() ? "\n      (none)" : text;
+}
+
+bool Matches(const std::string& expected, const std::string& actual) {
+    constexpr std::string_view kFailed = " -> failed";
+    const auto failed = [&](std::string_view s) {
+        return s.size() >= kFailed.size() && s.substr(s.size() - kFailed.size()) == kFailed;
+    };
+    if (expected.rfind(model::kAnyErrorBox, 0) != 0) return expected == actual;
+    if (failed(expected) != failed(actual)) return false;
+    std::string_view call(actual);
+    if (failed(call)) call.remove_suffix(kFailed.size());
+    constexpr std::string_view kEnd = R"(, "PalvexCF", 16))";
+    return call.rfind("ShowMessageBox(", 0) == 0 && call.size() > kEnd.size() &&
+           call.substr(call.size() - kEnd.size()) == kEnd;
+}
+
+// Sits between the fake and the tool: each event the fake delivers goes to
+// the model for its prediction, then to the tool, and the two are compared.
+// Events raised inside another one (the resizes a change causes) are part of
+// the outer event's prediction.
+class SideBySide final : public FormEvents {
+public:
+    SideBySide(FakePlatform& fake, FormEvents& tool, const ToolState& state,
+               model::ToolModel& model)
+        : fake_(fake), tool_(tool), state_(state), model_(model) {}
+
+    void OnLoad() override { tool_.OnLoad(); }
+    void OnResize() override {
+        Event(
+            "resize", [&] { return model_.Resize(); }, [&] { tool_.OnResize(); });
+    }
+    void OnCloseRequest(bool& cancel) override {
+        bool expectedCancel = false;
+        Event(
+            "close request", [&] { return model_.CloseRequest(expectedCancel); },
+            [&] { tool_.OnCloseRequest(cancel); });
+        if (depth_ == 0 && !model_.ended() && cancel != expectedCancel) {
+            Disagree("close request: the close was " + std::string(cancel ? "" : "not ") +
+                     "cancelled");
+        }
+    }
+    void OnClick(ControlId control) override {
+        Event(
+            fake::NameOf(control), [&] { return model_.Click(control); },
+            [&] { tool_.OnClick(control); });
+    }
+    void OnTimer(TimerId timer) override {
+        Event(
+            fake::NameOf(timer), [&] { return model_.Timer(timer, fake_.Now()); },
+            [&] { tool_.OnTimer(timer); });
+    }
+
+    // The tool's state and the world it left against the model's, and the rules
+    // that hold whatever the model says.
+    void CheckState(const std::string& when) {
+        if (!disagreement.empty()) return;
+        std::ostringstream out;
+        const auto differ = [&](const char* what, auto actual, auto expected) {
+            if (actual == expected) return;
+            out << "\n    " << what << ": tool " << actual << ", model " << expected;
+        };
+        differ("gameInFront", state_.gameInFront, model_.gameInFront);
+        differ("gameWindow", state_.gameWindow, model_.gameWindow);
+        differ("desktopWidthPx", state_.desktopWidthPx, model_.desktopWidthPx);
+        differ("desktopHeightPx", state_.desktopHeightPx, model_.desktopHeightPx);
+        differ("savedFormWidth", state_.savedFormWidth, model_.savedFormWidth);
+        differ("savedFormHeight", state_.savedFormHeight, model_.savedFormHeight);
+        for (const auto& [id, timer] : fake_.timers) {
+            differ(fake::NameOf(id), timer.enabled, model_.TimerEnabled(id));
+        }
+        differ("window state", fake::NameOf(fake_.formState), fake::NameOf(model_.formState()));
+        for (Bound b : {Bound::Left, Bound::Top, Bound::Width, Bound::Height}) {
+            differ(fake::NameOf(b), fake_.formBounds[b], model_.form()[b]);
+        }
+        differ("display width", fake_.displayWidth, model_.displayWidth());
+        differ("display height", fake_.displayHeight, model_.displayHeight());
+        for (const auto& [handle, game] : model_.windows()) {
+            const fake::GameWindow& real = fake_.Window(handle);
+            differ("game window state", fake::NameOf(real.state), fake::NameOf(game.state));
+            differ("clicks the game received", real.clicksReceived, game.clicks);
+        }
+        differ("clicks", fake_.mouseClicks, model_.mouseClicks());
+        differ("programs started", fake_.programsStarted.size(),
+               static_cast<std::size_t>(model_.programsStarted()));
+        differ("ended", fake_.ended, model_.ended());
+        if (!model_.complaint.empty()) out << "\n    model: " << model_.complaint;
+
+        // Whatever the model says.
+        if (!fake_.ended && !fake_.timers.at(TimerId::Timer4).enabled &&
+            !fake_.timers.at(TimerId::Timer5).enabled) {
+            out << "\n    Timer4 and Timer5 are both stopped";
+        }
+        if (state_.gameInFront != kTrue && state_.gameInFront != kFalse) {
+            out << "\n    gameInFront is " << state_.gameInFront;
+        }
+        for (; displayChangesSeen_ < fake_.displayChanges.size(); ++displayChangesSeen_) {
+            const DEVMODEA& m = fake_.displayChanges[displayChangesSeen_];
+            const bool desktop = m.dmPelsWidth == kDesktopWidth && m.dmPelsHeight == kDesktopHeight;
+            const bool game = m.dmPelsWidth == 800 && m.dmPelsHeight == 600;
+            if (!desktop && !game) {
+                out << "\n    the display was asked for " << m.dmPelsWidth << " x "
+                    << m.dmPelsHeight;
+            }
+        }
+        if (fake_.ended && !logAtEnd_) logAtEnd_ = fake_.log.size();
+        if (logAtEnd_ && fake_.log.size() != *logAtEnd_) {
+            out << "\n    calls after the end:"
+                << Joined({fake_.log.begin() + *logAtEnd_, fake_.log.end()});
+        }
+        if (!out.str().empty()) Disagree(when + ":" + out.str());
+    }
+
+    std::string disagreement;  // the first one
+
+private:
+    template <class Predict, class Deliver>
+    void Event(const std::string& name, Predict predict, Deliver deliver) {
+        if (depth_ > 0) {
+            deliver();
+            return;
+        }
+        const std::size_t mark = fake_.log.size();
+        const std::vector<std::string> expected = predict();
+        ++depth_;
+        try {
+            deliver();
+        } catch (...) {
+            --depth_;
+            Compare(name, mark, expected);
+            throw;
+        }
+        --depth_;
+        Compare(name, mark, expected);
+    }
+
+    void Compare(const std::string& name, std::size_t mark,
+                 const std::vector<std::string>& expected) {
+        const std::vector<std::string> actual(fake_.log.begin() + mark, fake_.log.end());
+        const bool same = actual.size() == expected.size() &&
+                          std::equal(expected.begin(), expected.end(), actual.begin(), Matches);
+        const std::string when = "at " + std::to_string(fake_.Now()) + " ms, " + name;
+        if (!same) {
+            Disagree(when + ": the tool called" + Joined(actual) + "\n    the model expected" +
+                     Joined(expected));
+        }
+        CheckState(when);
+    }
+
+    void Disagree(const std::string& what) {
+        if (disagreement.empty()) disagreement = what;
+    }
+
+    FakePlatform& fake_;
+    FormEvents& tool_;
+    const ToolState& state_;
+    model::ToolModel& model_;
+    int depth_ = 0;
+    std::size_t displayChangesSeen_ = 0;
+    std::optional<std::size_t> logAtEnd_;
+};
+
+DEVMODEA Mode(std::int32_t width, std::int32_t height) {
+    DEVMODEA m{};
+    m.dmSize = sizeof(DEVMODEA);
+    m.dmBitsPerPel = 32;
+    m.dmPelsWidth = width;
+    m.dmPelsHeight = height;
+    return m;
+}
+
+struct Disagreement {
+    std::size_t actionsApplied = 0;
+    std::string what;
+};
+
+// Lets a test put a fault between the fake and the real tool, to show that the
+// comparison catches it.
+using Sabotage = FormEvents* (*)(FormEvents& tool);
+
+// Runs the first count actions, then on to the time of the next one (or a
+// second more), and returns the first disagreement.
+std::optional<Disagreement> Run(const std::vector<Action>& actions, std::size_t count,
+                                Sabotage sabotage = nullptr) {
+    Module1::displayMode = {};
+    FakePlatform fake;
+    fake.displayModes = {Mode(800, 600), Mode(1024, 768), Mode(1280, 1024)};
+    fake.formBounds = {3000, 2000, kFormWidth, kFormHeight};
+    fake.displayWidth = kDesktopWidth;
+    fake.displayHeight = kDesktopHeight;
+    fake.screenWidth = kDesktopWidth * fake.twipsPerPixelX;
+    fake.screenHeight = kDesktopHeight * fake.twipsPerPixelY;
+
+    Form1 form(fake);
+    FormEvents* tool = sabotage ? sabotage(form) : &form;
+    model::ToolModel model(
+        {{fake.formBounds.left, fake.formBounds.top, fake.formBounds.width, fake.formBounds.height},
+         kDesktopWidth,
+         kDesktopHeight,
+         fake.twipsPerPixelX,
+         fake.twipsPerPixelY,
+         static_cast<int>(fake.displayModes.size())});
+    SideBySide checked(fake, *tool, form.State(), model);
+    fake.Attach(checked);
+    fake.Load();
+    checked.CheckState("after start-up");
+    if (!checked.disagreement.empty()) return Disagreement{0, checked.disagreement};
+
+    std::vector<WindowHandle> open;
+    const auto pickOpen = [&](int pick) -> std::optional<std::size_t> {
+        if (open.empty()) return std::nullopt;
+        return static_cast<std::size_t>(pick) % open.size();
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        const Action& a = actions[i];
+        fake.Advance(a.at - fake.Now());
+        if (!checked.disagreement.empty()) return Disagreement{i, checked.disagreement};
+        switch (a.kind) {
+            case Kind::F9Down:
+            case Kind::F9Up:
+                fake.SetKeyDown(VK_F9, a.kind == Kind::F9Down);
+                model.SetF9Down(a.kind == Kind::F9Down);
+                break;
+            case Kind::AddGame:
+            case Kind::AddLookAlike: {
+                const std::string title =
+                    a.kind == Kind::AddGame ? "CrossFire" : kLookAlikes[a.pick % 2];
+                open.push_back(fake.AddWindow(title));
+                model.AddWindow(open.back(), title);
+                break;
+            }
+            case Kind::RemoveWindow:
+                if (auto n = pickOpen(a.pick)) {
+                    fake.RemoveWindow(open[*n]);
+                    model.RemoveWindow(open[*n]);
+                    open.erase(open.begin() + static_cast<std::ptrdiff_t>(*n));
+                }
+                break;
+            case Kind::ActivateWindow:
+                if (auto n = pickOpen(a.pick)) {
+                    fake.ActivateWindow(open[*n]);
+                    model.ActivateWindow(open[*n]);
+                }
+                break;
+            case Kind::SetC1:
+                fake.checkBoxValues[ControlId::C1] = a.pick;
+                model.SetC1(a.pick);
+                break;
+            case Kind::ResizeFromOutside:
+                model.ResizeFormFromOutside(a.bound, a.twips);
+                fake.ResizeFormFromOutside(a.bound, a.twips);
+                break;
+            case Kind::MoveFromOutside:
+                model.MoveForm(a.bound, a.twips);
+                fake.formBounds[a.bound] = a.twips;
+                break;
+            case Kind::RestoreForm:
+                model.RestoreFormFromOutside();
+                fake.RestoreFormFromOutside();
+                break;
+            case Kind::ClickCommand3:
+                fake.Click(ControlId::Command3);
+                break;
+            case Kind::ClickLabel3:
+                fake.Click(ControlId::Label3);
+                break;
+            case Kind::CloseAnsweredNo:
+            case Kind::CloseAnsweredYes: {
+                const int answer = a.kind == Kind::CloseAnsweredYes ? IDYES : IDNO;
+                fake.messageBoxAnswers.push_back(answer);
+                model.QueueAnswer(answer);
+                fake.RequestClose();
+                break;
+            }
+            case Kind::Fail:
+                fake.FailNext(a.op);
+                model.FailNext(a.op);
+                break;
+        }
+        checked.CheckState("after " + Describe(a));
+        if (!checked.disagreement.empty()) return Disagreement{i + 1, checked.disagreement};
+    }
+    const std::int64_t until = count < actions.size() ? actions[count].at : fake.Now() + 1000;
+    fake.Advance(until - fake.Now());
+    checked.CheckState("at the end");
+    if (!checked.disagreement.empty()) return Disagreement{count, checked.disagreement};
+    return std::nullopt;
+}
+
+// The seed, the shortest prefix that still disagrees, and how.
+std::string Report(std::uint32_t seed, const std::vector<Action>& actions, Sabotage sabotage) {
+    std::size_t shortest = actions.size();
+    std::optional<Disagreement> found;
+    for (std::size_t n = 0; n <= actions.size() && !found; ++n) {
+        found = Run(actions, n, sabotage);
+        shortest = n;
+    }
+    std::ostringstream out;
+    out << "seed " << seed << " (replay: PALVEX_MODEL_SEED=" << seed << "); the first " << shortest
+        << " of " << actions.size() << " actions show it:";
+    for (std::size_t i = 0; i < shortest; ++i) out << "\n  " << Describe(actions[i]);
+    out << "\n  " << (found ? found->what : std::string("(no longer disagrees)"));
+    return out.str();
+}
+
+std::uint32_t FromEnvironment(const char* name, std::uint32_t otherwise) {
+    const char* text = std::getenv(name);
+    return text && *text ? static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10)) : otherwise;
+}
+
+// Runs the seeds the environment asks for (by default 1 to 2000); returns the
+// report of the first disagreement, empty when there is none.
+std::string FirstDisagreement(Sabotage sabotage = nullptr) {
+    const bool replay = std::getenv("PALVEX_MODEL_SEED") != nullptr;
+    const std::uint32_t first = replay ? FromEnvironment("PALVEX_MODEL_SEED", 1)
+                                       : FromEnvironment("PALVEX_MODEL_FIRST_SEED", 1);
+    const std::uint32_t sequences = replay ? 1 : FromEnvironment("PALVEX_MODEL_SEQUENCES", 2000);
+    for (std::uint32_t seed = first; seed < first + sequences; ++seed) {
+        const std::vector<Action> actions = Generate(seed);
+        if (Run(actions, actions.size(), sabotage)) return Report(seed, actions, sabotage);
+    }
+    return {};
+}
+
+TEST(RandomSequences, ToolDoesWhatTheModelSaysAfterEveryEvent) {
+    const std::string disagreement = FirstDisagreement();
+    EXPECT_TRUE(disagreement.empty()) << disagreement;
+}
+
+// The comparison has teeth: a tool that loses one kind of event, or acts on
+// one twice, is caught and reported with its seed and a short prefix.
+class LosesTheDelayedClick final : public FormEvents {
+public:
+    explicit LosesTheDelayedClick(FormEvents& tool) : tool_(tool) {}
+    void OnLoad() override { tool_.OnLoad(); }
+    void OnResize() override { tool_.OnResize(); }
+    void OnCloseRequest(bool& cancel) override { tool_.OnCloseRequest(cancel); }
+    void OnClick(ControlId control) override { tool_.OnClick(control); }
+    void OnTimer(TimerId timer) override {
+        if (timer != TimerId::Timer2) tool_.OnTimer(timer);
+    }
+
+private:
+    FormEvents& tool_;
+};
+
+class ResizedTwice final : public FormEvents {
+public:
+    explicit ResizedTwice(FormEvents& tool) : tool_(tool) {}
+    void OnLoad() override { tool_.OnLoad(); }
+    void OnResize() override {
+        tool_.OnResize();
+        tool_.OnResize();
+    }
+    void OnCloseRequest(bool& cancel) override { tool_.OnCloseRequest(cancel); }
+    void OnClick(ControlId control) override { tool_.OnClick(control); }
+    void OnTimer(TimerId timer) override { tool_.OnTimer(timer); }
+
+private:
+    FormEvents& tool_;
+};
+
+TEST(RandomSequences, FaultyToolIsCaughtWithItsSeedAndAShortPrefix) {
+    struct Case {
+        const char* name;
+        Sabotage sabotage;
+        const char* symptom;
+    };
+    const Case cases[] = {
+        {"delayed click lost",
+         [](FormEvents& tool) -> FormEvents* {
+             static std::optional<LosesTheDelayedClick> faulty;
+             return &faulty.emplace(tool);
+         },
+         "Timer2"},
+        {"size lock run twice",
+         [](FormEvents& tool) -> FormEvents* {
+             static std::optional<ResizedTwice> faulty;
+             return &faulty.emplace(tool);
+         },
+         "FormBound(Width)\n      FormBound(Height)\n      FormBound(Width)"},
+    };
+    for (const Case& c : cases) {
+        const std::string report = FirstDisagreement(c.sabotage);
+        ASSERT_FALSE(report.empty()) << c.name << ": not caught";
+        EXPECT_NE(report.find("PALVEX_MODEL_SEED="), std::string::npos) << report;
+        EXPECT_NE(report.find(c.symptom), std::string::npos) << report;
+        EXPECT_EQ(report.find("no longer disagrees"), std::string::npos) << report;
+    }
+}
+
+}  // namespace
+}  // namespace palvex
