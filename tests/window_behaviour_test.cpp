@@ -93,6 +93,12 @@ TEST(SizeLock, FailingStepIsSkippedAlone) {
          [](FakePlatform& p) { p.FailNext(Op::SetFormBound); },
          {"SetFormBound(Width, 6015) -> failed", "SetFormBound(Height, 3975)",
           "SetFormBound(Width, 6015)"}},
+        // The run raised by the width change fails its height step; the outer
+        // run's height step still comes and puts it back.
+        {"height change",
+         [](FakePlatform& p) { p.FailOnCall(Op::SetFormBound, 2); },
+         {"SetFormBound(Width, 6015)", "SetFormBound(Height, 3975) -> failed",
+          "SetFormBound(Height, 3975)"}},
     };
     for (const Case& c : cases) {
         Tool tool;
@@ -201,20 +207,25 @@ TEST(Centring, SkippedWhileMinimizedAndAppliedAtTheNextTickAfterRestore) {
     EXPECT_EQ(tool.platform.formBounds.top, 3772.5f);
 }
 
-TEST(Centring, FailingReadSkipsOnlyItsOwnStep) {
+TEST(Centring, FailingStepIsSkippedAlone) {
     struct Case {
         const char* name;
         Op failing;
+        int nth;  // which call of that operation fails
         float left, top;
     };
     const Case cases[] = {
-        {"screen width", Op::ScreenWidth, 3000, 3772.5f},
-        {"screen height", Op::ScreenHeight, 4672.5f, 2000},
+        {"screen width", Op::ScreenWidth, 1, 3000, 3772.5f},
+        {"window width", Op::FormBound, 1, 3000, 3772.5f},
+        {"left change", Op::SetFormBound, 1, 3000, 3772.5f},
+        {"screen height", Op::ScreenHeight, 1, 4672.5f, 2000},
+        {"window height", Op::FormBound, 2, 4672.5f, 2000},
+        {"top change", Op::SetFormBound, 2, 4672.5f, 2000},
     };
     for (const Case& c : cases) {
         Tool tool;
         tool.Start();
-        tool.platform.FailNext(c.failing);
+        tool.platform.FailOnCall(c.failing, c.nth);
         tool.platform.Advance(60000);
 
         EXPECT_EQ(tool.platform.formBounds.left, c.left) << c.name;
