@@ -6,6 +6,12 @@
 // x in the low word and y in the high word, or -1 before any click), and read
 // its window state with IsIconic / IsZoomed like any other window. It shows
 // the count and the desktop's size, so that a person watching sees both.
+//
+// kMakeBusy, posted with wParam = milliseconds, plays a game whose window
+// thread is busy: the window procedure sleeps that long without pumping
+// messages, so every message sent to the window meanwhile (ShowWindow from
+// another process, SendMessageTimeout, WM_DISPLAYCHANGE) waits until it wakes.
+// Post it (PostMessage): a sender would wait out the busy time itself.
 #include <windows.h>
 
 #include <cwchar>
@@ -15,6 +21,7 @@ namespace {
 
 constexpr UINT kQueryClicks = WM_APP + 1;
 constexpr UINT kQueryLastClick = WM_APP + 2;
+constexpr UINT kMakeBusy = WM_APP + 3;
 constexpr wchar_t kClassName[] = L"PalvexStandInGame";
 
 int clicks = 0;
@@ -67,6 +74,9 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             return clicks;
         case kQueryLastClick:
             return lastClick;
+        case kMakeBusy:
+            Sleep(static_cast<DWORD>(wParam));
+            return 0;
         case WM_PAINT:
             Paint(window);
             return 0;
