@@ -32,6 +32,9 @@ constexpr Scenario kScenarios[] = {
     {L"f9-toggle", RunF9Toggle, true},
     {L"f9-without-c1", RunF9WithoutC1, true},
     {L"f9-without-game", RunF9WithoutGame, true},
+    {L"lookalike-titles", RunLookalikeTitles, true},
+    {L"two-games", RunTwoGames, true},
+    {L"busy-game", RunBusyGame, true},
     // For scripts/run: waits until the tool that it started has shown and painted its window.
     {L"wait-window", RunWaitWindow, false},
     // For scripts/run: waits until the stand-in game has shown and painted its window.

@@ -31,6 +31,9 @@ void RunCentring(Context& context);
 void RunF9Toggle(Context& context);
 void RunF9WithoutC1(Context& context);
 void RunF9WithoutGame(Context& context);
+void RunLookalikeTitles(Context& context);
+void RunTwoGames(Context& context);
+void RunBusyGame(Context& context);
 void RunWaitWindow(Context& context);
 void RunWaitGame(Context& context);
 

@@ -20,7 +20,7 @@ add_test(NAME wine.session.stop
 set_tests_properties(wine.session.stop PROPERTIES
   FIXTURES_CLEANUP palvex_wine RESOURCE_LOCK wine TIMEOUT 120)
 
-foreach(scenario layout keyboard mouse single-instance resources pixels watcher behaviour centring f9-toggle f9-without-c1 f9-without-game)
+foreach(scenario layout keyboard mouse single-instance resources pixels watcher behaviour centring f9-toggle f9-without-c1 f9-without-game lookalike-titles two-games busy-game)
   add_test(NAME wine.${scenario}
     COMMAND bash ${PALVEX_WINE_DIR}/wine_session.sh run ${PALVEX_WINE_STATE}
             ${PALVEX_WINDOWS_BIN_ABS} ${scenario})

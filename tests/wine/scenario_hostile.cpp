@@ -1,0 +1,763 @@
+// F9 among windows that make the game hard to tell or to reach: titles that
+// only look like the game's, two windows titled "CrossFire" at once, and a
+// game whose window thread is busy when F9 comes.
+//
+// The presses work as in scenario_f9.cpp: F9 is held down until the tick that
+// saw it has acted, and released there; for a show, inside the driver's own
+// handler of the WM_DISPLAYCHANGE that the tool's tick sends before it shows
+// the game. A window of the driver's under the cursor (the observer) counts
+// the delayed click that ends each minimize's lock-out, and the display
+// changes. The stand-in games are moved into two slots clear of the cursor, so
+// that only the game that F9 shows covers it.
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/wine/scenarios.h"
+
+namespace palvex_driver {
+namespace {
+
+constexpr wchar_t kObserverClass[] = L"PalvexDriverHostileObserver";
+// Posted to the stand-in game with wParam = milliseconds: its window thread
+// sleeps that long without pumping messages (tests/standin_game).
+constexpr UINT kMakeBusy = WM_APP + 3;
+
+constexpr POINT kCursor{400, 300};
+// Where the stand-in games stand: inside 800 x 600 and clear of the observer.
+constexpr RECT kLeftSlot{0, 0, 340, 250};
+constexpr RECT kRightSlot{460, 0, 800, 250};
+
+constexpr DWORD kActTimeoutMs = 5000;
+// The tool answers a message this soon after each step.
+constexpr DWORD kAnswerMs = 1000;
+
+struct Size {
+    int width = 0, height = 0;
+    bool operator==(const Size&) const = default;
+};
+constexpr Size kDesktop{1024, 768};
+constexpr Size kGameMode{800, 600};
+
+std::string ToString(Size size) {
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+Size CurrentMode() {
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode)) return {};
+    return {static_cast<int>(mode.dmPelsWidth), static_cast<int>(mode.dmPelsHeight)};
+}
+
+std::string WindowState(HWND window) {
+    if (!IsWindow(window)) return "gone";
+    if (IsIconic(window)) return "minimized";
+    return IsZoomed(window) ? "maximized" : "restored";
+}
+
+// What a window looks like from outside: its state and where it is.
+struct Look {
+    std::string state;
+    RECT rect{};
+    bool operator==(const Look& other) const {
+        return state == other.state && EqualRect(&rect, &other.rect);
+    }
+};
+
+Look LookOf(HWND window) {
+    Look look{WindowState(window), {}};
+    GetWindowRect(window, &look.rect);
+    return look;
+}
+
+std::string ToString(const Look& look) {
+    return look.state + " at " + std::to_string(look.rect.left) + "," +
+           std::to_string(look.rect.top) + " " + std::to_string(look.rect.right - look.rect.left) +
+           "x" + std::to_string(look.rect.bottom - look.rect.top);
+}
+
+// Whether the window answers a message sent to it within timeoutMs.
+bool Answers(HWND window, DWORD timeoutMs) {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &result) != 0;
+}
+
+// ---------------------------------------------------------------------------
+// The observer: a window of the driver's under the cursor that never takes the
+// focus (a window that takes the X input focus makes Wine release keys that
+// only SendInput pressed). It counts the clicks that land on it and the display
+// changes that reach it, and can release F9 in the middle of the tick that
+// switched the display.
+
+struct Observer {
+    HWND window = nullptr;
+    int clicks = 0;
+    int displayChanges = 0;
+    Size lastChange;
+    bool releaseF9OnDisplayChange = false;
+    bool releasedF9 = false;
+    int pressedAgain = 0;
+};
+Observer observer;
+
+bool SendF9(bool down) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = VK_F9;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(VK_F9, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    return SendInput(1, &input, sizeof input) == 1;
+}
+
+LRESULT CALLBACK ObserverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_MOUSEACTIVATE:
+            return MA_NOACTIVATE;
+        case WM_LBUTTONUP:
+            ++observer.clicks;
+            return 0;
+        case WM_DISPLAYCHANGE:
+            ++observer.displayChanges;
+            observer.lastChange = {LOWORD(lParam), HIWORD(lParam)};
+            if (observer.releaseF9OnDisplayChange && !observer.releasedF9) {
+                observer.releasedF9 = SendF9(false);
+            }
+            return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool OpenObserver(Report& report) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = ObserverProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kObserverClass;
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    RegisterClassW(&windowClass);
+    observer = {};
+    observer.window = CreateWindowExW(WS_EX_NOACTIVATE, kObserverClass, L"palvex driver",
+                                      WS_POPUP | WS_VISIBLE, kCursor.x - 40, kCursor.y - 40, 80, 80,
+                                      nullptr, nullptr, windowClass.hInstance, nullptr);
+    PumpMessages();
+    return report.Check(observer.window != nullptr, "the driver's window under the cursor opens",
+                        "CreateWindowExW failed, error " + std::to_string(GetLastError()));
+}
+
+struct ObserverCloser {
+    ~ObserverCloser() {
+        if (observer.window) DestroyWindow(observer.window);
+        observer = {};
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Pressing F9
+
+// Keeps F9 down until done() holds, the observer has released it or the
+// deadline passes. Whenever Wine has released the key (a window took the X
+// input focus) before then, it is pressed again.
+void HoldF9(const std::function<bool()>& done, DWORD timeoutMs) {
+    observer.releasedF9 = false;
+    SendF9(true);
+    PollUntil(
+        [&] {
+            if (observer.releasedF9 || done()) return true;
+            if (GetAsyncKeyState(VK_F9) >= 0) {
+                ++observer.pressedAgain;
+                SendF9(true);
+            }
+            return false;
+        },
+        timeoutMs, 5);
+    if (!observer.releasedF9) SendF9(false);
+}
+
+// One press that acts on a game: F9 held until one of the windows watched
+// changes, or, for a show, until the display switches. Returns whether either
+// happened; also stops early when stop() holds.
+bool PressOnce(
+    const std::vector<HWND>& watched, DWORD timeoutMs,
+    const std::function<bool()>& stop = [] { return false; }) {
+    std::vector<Look> before;
+    for (HWND window : watched) before.push_back(LookOf(window));
+    const int displayChanges = observer.displayChanges;
+    bool acted = false;
+    observer.releaseF9OnDisplayChange = true;
+    HoldF9(
+        [&] {
+            for (size_t i = 0; i < watched.size(); ++i) {
+                if (!(LookOf(watched[i]) == before[i])) acted = true;
+            }
+            return acted || stop();
+        },
+        timeoutMs);
+    observer.releaseF9OnDisplayChange = false;
+    return acted || observer.displayChanges != displayChanges;
+}
+
+// A minimize ends with the delayed click on the observer, which ends the
+// lock-out; the next press may follow.
+bool LockOutEnds(int clicksBefore) {
+    return PollUntil([&] { return observer.clicks > clicksBefore; }, 3000);
+}
+
+bool WaitForMode(Size expected, Size& mode) {
+    return PollUntil([&] { return (mode = CurrentMode()) == expected; }, kActTimeoutMs);
+}
+
+// ---------------------------------------------------------------------------
+
+bool NoGameYet(Report& report) {
+    HWND leftover = FindWindowW(nullptr, kGameTitle);
+    return report.Check(!leftover, "no game window before the scenario",
+                        "already open: " + DescribeWindow(leftover));
+}
+
+// Starts a stand-in titled title, moves it into slot and puts the cursor back
+// on the observer. The stand-in opens under the cursor; when it moves away,
+// Wine keeps the cursor where it was in the window, so that a click without a
+// move (the tool's) would land beside the slot.
+bool StartGame(Context& context, StandInGame& game, const std::wstring& title, const RECT& slot) {
+    std::string error;
+    bool placed = game.Start(context.exePath, title, 20000, error);
+    if (placed) {
+        HWND window = game.window();
+        SetWindowPos(window, nullptr, slot.left, slot.top, slot.right - slot.left,
+                     slot.bottom - slot.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        placed = PollUntil(
+            [&] {
+                RECT now{};
+                GetWindowRect(window, &now);
+                return EqualRect(&now, &slot) != 0;
+            },
+            3000);
+        if (!placed) error = "it does not move into its slot: " + ToString(LookOf(window));
+        if (placed && !MoveMouse(kCursor)) {
+            placed = false;
+            error = "the cursor does not get back to 400,300";
+        }
+    }
+    return context.report.Check(placed, "a window titled \"" + Narrow(title) + "\" opens", error);
+}
+
+bool WatcherMinimizes(Report& report, HWND form) {
+    return report.Check(WaitUntilMinimized(form, kActTimeoutMs),
+                        "the watcher minimizes the tool when the game comes up",
+                        "the tool window is " + WindowState(form));
+}
+
+bool CheckAnswers(Report& report, HWND form, const std::string& step) {
+    return report.Check(Answers(form, kAnswerMs), step + ": the tool answers a message",
+                        "no answer to WM_NULL within " + std::to_string(kAnswerMs) + " ms");
+}
+
+// Whether window a comes before window b in the Z order of top-level windows.
+bool IsAbove(HWND a, HWND b) {
+    for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
+        if (window == a) return true;
+        if (window == b) return false;
+    }
+    return false;
+}
+
+std::string Which(HWND window, HWND first, HWND second) {
+    if (window == first) return "the one started first";
+    if (window == second) return "the one started second";
+    return window ? DescribeWindow(window) : "none";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Look-alike titles: windows titled "CrossFire - Folder" and "CrossFire
+// launcher" are never the game, neither for F9 nor for the watcher, even when
+// they lie above the game.
+
+void RunLookalikeTitles(Context& context) {
+    Report& report = context.report;
+    ObserverCloser closer;
+    if (!NoGameYet(report)) return;
+    ToolProcess tool;
+    HWND form = StartTool(context, tool);
+    if (!form || !OpenObserver(report)) return;
+    StandInGame folder, launcher;
+    if (!StartGame(context, folder, L"CrossFire - Folder", kLeftSlot) ||
+        !StartGame(context, launcher, L"CrossFire launcher", kRightSlot)) {
+        return;
+    }
+    const ULONGLONG lookalikesUp = GetTickCount64();
+    const std::vector<HWND> lookalikes{folder.window(), launcher.window()};
+    const Look folderBefore = LookOf(folder.window()), launcherBefore = LookOf(launcher.window());
+    const Look formBefore = LookOf(form);
+    const int displayChanges = observer.displayChanges;
+
+    std::string what;
+    auto changed = [&] {
+        if (!(LookOf(form) == formBefore)) what = "the tool window is " + ToString(LookOf(form));
+        if (!(LookOf(folder.window()) == folderBefore))
+            what = "\"CrossFire - Folder\" is " + ToString(LookOf(folder.window()));
+        if (!(LookOf(launcher.window()) == launcherBefore))
+            what = "\"CrossFire launcher\" is " + ToString(LookOf(launcher.window()));
+        if (observer.displayChanges != displayChanges || CurrentMode() != kDesktop)
+            what = "the display changed to " + ToString(CurrentMode());
+        if (observer.clicks != 0) what = "a click came";
+        return !what.empty();
+    };
+    // Nothing shows that a tick has looked, so F9 stays down for ten of the
+    // tool's 100 ms ticks while its thread answers before and after; then a
+    // minimize's delayed click would come within 500 ms, and the watcher
+    // looks once a second: the watch lasts at least 1.5 s more, and 3.5 s in
+    // all since the look-alikes came up.
+    const bool answeredBefore = Answers(form, kAnswerMs);
+    HoldF9(changed, 1000);
+    const bool answeredAfter = Answers(form, kAnswerMs);
+    const DWORD watchMs = static_cast<DWORD>(
+        std::max<LONGLONG>(1500, 3500 - static_cast<LONGLONG>(GetTickCount64() - lookalikesUp)));
+    PollUntil(changed, watchMs);
+    report.Check(answeredBefore && answeredAfter,
+                 "the tool answers messages while F9 is held beside the look-alikes",
+                 "no answer to WM_NULL within " + std::to_string(kAnswerMs) + " ms");
+    report.Check(what.empty(),
+                 "F9 held for 1 s beside \"CrossFire - Folder\" and \"CrossFire launcher\" "
+                 "changes nothing, and the watcher leaves the tool",
+                 what);
+
+    // The game beside them, the look-alikes above it: F9 still finds the game.
+    StandInGame game;
+    if (!StartGame(context, game, kGameTitle, {100, 280, 340, 460})) return;
+    if (!WatcherMinimizes(report, form)) return;
+    for (HWND lookalike : lookalikes) {
+        SetWindowPos(lookalike, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    const bool above = PollUntil(
+        [&] {
+            return IsAbove(folder.window(), game.window()) &&
+                   IsAbove(launcher.window(), game.window());
+        },
+        3000);
+    if (!report.Check(above, "the look-alikes lie above the game",
+                      "the driver could not raise them above it")) {
+        return;
+    }
+    const Look folderAbove = LookOf(folder.window()), launcherAbove = LookOf(launcher.window());
+    const ULONGLONG pressed = GetTickCount64();
+    const int clicks = observer.clicks;
+    const bool acted =
+        PressOnce({game.window(), folder.window(), launcher.window()}, kActTimeoutMs);
+    const ULONGLONG tookMs = GetTickCount64() - pressed;
+    report.Check(acted && IsIconic(game.window()) && LookOf(folder.window()) == folderAbove &&
+                     LookOf(launcher.window()) == launcherAbove,
+                 "with the look-alikes above the game, F9 minimizes the game and only the game",
+                 "the game is " + WindowState(game.window()) + ", \"CrossFire - Folder\" " +
+                     ToString(LookOf(folder.window())) + ", \"CrossFire launcher\" " +
+                     ToString(LookOf(launcher.window())));
+    report.Note("F9 beside the game: the game minimized " + std::to_string(tookMs) +
+                " ms after F9 went down (the look-alikes had F9 for 1000 ms)");
+    LockOutEnds(clicks);
+
+    // Letter case is the lookup's business; the tool adds no rule of its own.
+    // What Wine's FindWindowA does with a window titled "crossfire":
+    std::string error;
+    if (!game.Close(error)) {
+        report.Fail("the game closes on WM_CLOSE", error);
+        return;
+    }
+    StandInGame lowerCase;
+    if (!StartGame(context, lowerCase, L"crossfire", {100, 280, 340, 460})) return;
+    HWND found = FindWindowA(nullptr, "CrossFire");
+    report.Note(std::string("FindWindowA(NULL, \"CrossFire\") with only a \"crossfire\" window "
+                            "beside the look-alikes: ") +
+                (found == lowerCase.window() ? "returns that window (it ignores letter case)"
+                 : found                     ? "returns " + DescribeWindow(found)
+                                             : "returns none"));
+    const bool lowerActed = PressOnce({lowerCase.window()}, 1500) &&
+                            PollUntil([&] { return IsZoomed(lowerCase.window()) != 0; }, 1500);
+    report.Note("F9 then (the toggle due to show the game): " +
+                (lowerActed ? "the \"crossfire\" window is " + WindowState(lowerCase.window()) +
+                                  ", the display " + ToString(CurrentMode())
+                            : std::string("nothing within 1.5 s")));
+}
+
+// ---------------------------------------------------------------------------
+// Two windows titled "CrossFire": F9 acts on the one that FindWindowW (the
+// same question as the tool's FindWindowA) returns just before the press and
+// leaves the other; once that one has closed, F9 acts on the other.
+
+namespace {
+
+struct TwoGames {
+    Report& report;
+    HWND form;
+    StandInGame& first;
+    StandInGame& second;
+
+    HWND Other(HWND window) const {
+        return window == first.window() ? second.window() : first.window();
+    }
+
+    // A press expected to minimize the window that the lookup returns, the
+    // other window left as it is and the display back at the desktop's size.
+    HWND Minimize(const std::string& press) {
+        HWND target = FindWindowW(nullptr, kGameTitle), other = Other(target);
+        report.Note(press + ": FindWindowW returns " +
+                    Which(target, first.window(), second.window()));
+        const Look otherBefore = LookOf(other);
+        const int clicks = observer.clicks, displayChanges = observer.displayChanges;
+        std::vector<HWND> watched{target};
+        if (IsWindow(other)) watched.push_back(other);
+        PressOnce(watched, kActTimeoutMs);
+        report.Check(IsIconic(target) && (!IsWindow(other) || LookOf(other) == otherBefore),
+                     press + " minimizes the window that the lookup returns, and only that one",
+                     "it is " + WindowState(target) + "; the other, " + ToString(otherBefore) +
+                         " before, is " + ToString(LookOf(other)));
+        const bool clicked = LockOutEnds(clicks);
+        report.Check(clicked, press + ": the delayed click comes where the cursor is",
+                     "no click on the driver's window within 3 s; clicks on the games: " +
+                         std::to_string(first.Clicks()) + ", " + std::to_string(second.Clicks()));
+        Size mode;
+        const bool atSize = WaitForMode(kDesktop, mode);
+        report.Check(atSize && observer.displayChanges == displayChanges + 1,
+                     press + " switches the display to 1024x768 once",
+                     std::to_string(observer.displayChanges - displayChanges) +
+                         " display changes; the display is " + ToString(mode));
+        CheckAnswers(report, form, press);
+        return target;
+    }
+
+    // A press expected to show the window that the lookup returns maximized
+    // at 800 x 600, the other left as it is.
+    HWND Show(const std::string& press) {
+        HWND target = FindWindowW(nullptr, kGameTitle), other = Other(target);
+        report.Note(press + ": FindWindowW returns " +
+                    Which(target, first.window(), second.window()));
+        const Look otherBefore = LookOf(other);
+        const int displayChanges = observer.displayChanges;
+        std::vector<HWND> watched{target};
+        if (IsWindow(other)) watched.push_back(other);
+        PressOnce(watched, kActTimeoutMs);
+        const bool shown =
+            PollUntil([&] { return IsZoomed(target) && !IsIconic(target); }, kActTimeoutMs);
+        report.Check(shown && (!IsWindow(other) || LookOf(other) == otherBefore),
+                     press +
+                         " shows the window that the lookup returns maximized, and only "
+                         "that one",
+                     "it is " + WindowState(target) + "; the other, " + ToString(otherBefore) +
+                         " before, is " + ToString(LookOf(other)));
+        Size mode;
+        const bool atSize = WaitForMode(kGameMode, mode);
+        report.Check(atSize && observer.displayChanges == displayChanges + 1,
+                     press + " switches the display to 800x600 once",
+                     std::to_string(observer.displayChanges - displayChanges) +
+                         " display changes; the display is " + ToString(mode));
+        CheckAnswers(report, form, press);
+        return target;
+    }
+};
+
+}  // namespace
+
+void RunTwoGames(Context& context) {
+    Report& report = context.report;
+    ObserverCloser closer;
+    if (!NoGameYet(report)) return;
+    ToolProcess tool;
+    HWND form = StartTool(context, tool);
+    if (!form || !OpenObserver(report)) return;
+    StandInGame first, second;
+    if (!StartGame(context, first, kGameTitle, kLeftSlot) ||
+        !StartGame(context, second, kGameTitle, kRightSlot) || !WatcherMinimizes(report, form)) {
+        return;
+    }
+    TwoGames games{report, form, first, second};
+    HWND minimized = games.Minimize("F9");
+    HWND shown = games.Show("F9 again");
+    report.Check(shown == minimized, "F9 again shows the window that F9 minimized",
+                 "F9 minimized " + Which(minimized, first.window(), second.window()) +
+                     ", F9 again showed " + Which(shown, first.window(), second.window()));
+    HWND last = games.Minimize("F9 a third time");
+
+    // The window that F9 acted on closes: the other one is the game now.
+    StandInGame& closing = last == first.window() ? first : second;
+    StandInGame& remaining = last == first.window() ? second : first;
+    std::string error;
+    if (!report.Check(closing.Close(error), "the window that F9 acted on closes", error)) return;
+    const HWND found = FindWindowW(nullptr, kGameTitle);
+    if (!report.Check(found == remaining.window(), "the lookup now returns the other window",
+                      "it returns " + DescribeWindow(found))) {
+        return;
+    }
+    games.Show("after the close, F9");
+    games.Minimize("after the close, F9 again");
+    report.Check(!tool.HasExited(), "the tool still runs", "PalvexCF.exe has ended");
+    report.Note("F9 pressed again after Wine released it: " +
+                std::to_string(observer.pressedAgain) + " times");
+}
+
+// ---------------------------------------------------------------------------
+// A busy game: its window thread sleeps for kBusyMs without pumping messages,
+// and F9 comes meanwhile, once when the toggle is due to minimize the game and
+// once when it is due to show it.
+//
+// What the tool does (Wine 8): FindWindowA reads the title without a message,
+// so the tick goes on to CloseWindow (or, for a show, the display switch and
+// ShowWindow), and Wine makes those a message sent to the game's thread: the
+// tool's thread waits inside CloseWindow / ShowWindow until the game wakes. It
+// still answers messages sent to it meanwhile (a thread that waits for the
+// answer to its own sent message handles those that come in), so
+// SendMessageTimeout sees no hang; but it handles nothing posted: no timer, no
+// repaint, no input, and no watcher, for the rest of the busy time. When the
+// game wakes it takes the queued minimize (or show) at once, and the tick
+// finishes as usual: the display switch, the tool's own minimize and the
+// delayed click. The measured times go to the result file as notes.
+//
+// Asserted: the tool never ends, handles sent and posted messages again within
+// a few seconds of the game's answering again, leaves the display at 1024 x 768
+// or 800 x 600, and the presses after that toggle the game as usual.
+
+namespace {
+
+constexpr DWORD kBusyMs = 5000;
+// A tool that has not repainted for this long has stopped handling its queue.
+constexpr DWORD kStuckMs = 1000;
+constexpr DWORD kBackWithinMs = 3000;
+
+// From a thread of its own, asks one window every 20 ms whether it answers a
+// sent message within 200 ms and, with repaints, whether its thread handles
+// its queue: the window is invalidated and must be repainted (only a thread
+// that pumps its messages does that). Keeps the stretches without either.
+class ResponseProbe {
+public:
+    struct Gap {
+        ULONGLONG from, to;
+    };
+
+    ResponseProbe(HWND window, bool repaints) : window_(window), repaints_(repaints) {
+        thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    }
+    ~ResponseProbe() { Stop(); }
+    ResponseProbe(const ResponseProbe&) = delete;
+    ResponseProbe& operator=(const ResponseProbe&) = delete;
+
+    bool running() const { return thread_ != nullptr; }
+    void Stop() {
+        if (!thread_) return;
+        stop_ = true;
+        WaitForSingleObject(thread_, 5000);
+        CloseHandle(thread_);
+        thread_ = nullptr;
+    }
+
+    ULONGLONG lastAnswer() const { return lastAnswer_; }
+    ULONGLONG lastRepaint() const { return lastRepaint_; }
+    // How long an invalidation has waited for its repaint, or 0.
+    ULONGLONG repaintWaiting() const {
+        const ULONGLONG since = invalidatedAt_;
+        return since ? GetTickCount64() - since : 0;
+    }
+    // Read after Stop().
+    const std::vector<Gap>& silences() const { return silences_; }
+    const std::vector<Gap>& stalls() const { return stalls_; }
+
+private:
+    static DWORD WINAPI Run(void* self) {
+        static_cast<ResponseProbe*>(self)->Loop();
+        return 0;
+    }
+
+    void Loop() {
+        ULONGLONG silentSince = 0;
+        while (!stop_) {
+            const ULONGLONG asked = GetTickCount64();
+            DWORD_PTR result = 0;
+            const bool answered =
+                SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, 200, &result) != 0;
+            const ULONGLONG now = GetTickCount64();
+            if (answered) {
+                if (silentSince) silences_.push_back({silentSince, now});
+                silentSince = 0;
+                lastAnswer_ = now;
+            } else if (!silentSince) {
+                silentSince = asked;
+            }
+            if (repaints_) Repaint(now);
+            Sleep(20);
+        }
+        if (silentSince) silences_.push_back({silentSince, 0});
+        if (invalidatedAt_ && GetTickCount64() - invalidatedAt_ > kSlowRepaintMs)
+            stalls_.push_back({invalidatedAt_, 0});
+    }
+
+    void Repaint(ULONGLONG now) {
+        if (!invalidatedAt_) {
+            InvalidateRect(window_, nullptr, FALSE);
+            invalidatedAt_ = now;
+        } else if (!GetUpdateRect(window_, nullptr, FALSE)) {
+            if (now - invalidatedAt_ > kSlowRepaintMs) stalls_.push_back({invalidatedAt_, now});
+            invalidatedAt_ = 0;
+            lastRepaint_ = now;
+        }
+    }
+
+    static constexpr ULONGLONG kSlowRepaintMs = 300;
+    HWND window_;
+    bool repaints_;
+    HANDLE thread_ = nullptr;
+    std::atomic<bool> stop_{false};
+    std::atomic<ULONGLONG> lastAnswer_{0}, lastRepaint_{0}, invalidatedAt_{0};
+    std::vector<Gap> silences_, stalls_;
+};
+
+std::string Longest(const std::vector<ResponseProbe::Gap>& gaps, ULONGLONG origin) {
+    const ResponseProbe::Gap* longest = nullptr;
+    for (const auto& gap : gaps) {
+        if (!longest || (gap.to ? gap.to : GetTickCount64()) - gap.from >
+                            (longest->to ? longest->to : GetTickCount64()) - longest->from) {
+            longest = &gap;
+        }
+    }
+    if (!longest) return "none";
+    auto at = [&](ULONGLONG t) { return std::to_string(static_cast<LONGLONG>(t - origin)); };
+    return longest->to ? std::to_string(longest->to - longest->from) + " ms (from " +
+                             at(longest->from) + " to " + at(longest->to) + " ms)"
+                       : "from " + at(longest->from) + " ms until the end of the watch";
+}
+
+struct BusySession {
+    Report& report;
+    ToolProcess& tool;
+    HWND form;
+    StandInGame& game;
+};
+
+// Makes the game busy, presses F9 until the tool's tick has taken it, and
+// measures what follows until the tool is back.
+void PressWhileBusy(BusySession& session, const std::string& press) {
+    Report& report = session.report;
+    HWND form = session.form, game = session.game.window();
+    if (IsIconic(form) && !RestoreWindow(form, kActTimeoutMs)) {
+        report.Fail(press + ": the driver restores the tool window", "it stays minimized");
+        return;
+    }
+    const Look gameBefore = LookOf(game);
+    const int clicksBefore = observer.clicks, gameClicksBefore = session.game.Clicks();
+    const int displayChanges = observer.displayChanges;
+
+    ResponseProbe toolProbe(form, true), gameProbe(game, false);
+    if (!report.Check(toolProbe.running() && gameProbe.running(),
+                      press + ": the driver's probes start", "CreateThread failed")) {
+        return;
+    }
+    const ULONGLONG origin = GetTickCount64();
+    PostMessageW(game, kMakeBusy, kBusyMs, 0);
+    if (!report.Check(PollUntil([&] { return !Answers(game, 200); }, 2000),
+                      press + ": the game's window thread turns busy",
+                      "it still answers 2 s after kMakeBusy")) {
+        return;
+    }
+    // F9 down until the tick acts, or its thread has been stuck for kStuckMs.
+    const ULONGLONG down = GetTickCount64();
+    PressOnce({game}, kBusyMs + kActTimeoutMs,
+              [&] { return toolProbe.repaintWaiting() >= kStuckMs; });
+    const ULONGLONG up = GetTickCount64();
+
+    // The game wakes, then the tool comes back.
+    const bool gameBack =
+        PollUntil([&] { return gameProbe.lastAnswer() > up; }, kBusyMs + kActTimeoutMs);
+    const ULONGLONG gameBackAt = gameProbe.lastAnswer();
+    const bool toolBack = gameBack && PollUntil(
+                                          [&] {
+                                              return toolProbe.lastAnswer() > gameBackAt &&
+                                                     toolProbe.lastRepaint() > gameBackAt;
+                                          },
+                                          kBackWithinMs);
+    toolProbe.Stop();
+    gameProbe.Stop();
+    report.Check(gameBack, press + ": the game answers again when its busy time is over",
+                 "no answer within " + std::to_string((kBusyMs + kActTimeoutMs) / 1000) +
+                     " s of F9 going up");
+    report.Check(!session.tool.HasExited(), press + ": the tool still runs",
+                 "PalvexCF.exe has ended");
+    report.Check(toolBack,
+                 press +
+                     ": within 3 s of the game's answering again, the tool answers sent "
+                     "messages and repaints",
+                 "last answer " + std::to_string(toolProbe.lastAnswer() - origin) +
+                     " ms, last repaint " + std::to_string(toolProbe.lastRepaint() - origin) +
+                     " ms, the game back at " + std::to_string(gameBackAt - origin) +
+                     " ms after kMakeBusy");
+    Size mode = CurrentMode();
+    const bool sizeOk = PollUntil(
+        [&] { return (mode = CurrentMode()) == kDesktop || mode == kGameMode; }, kActTimeoutMs);
+    report.Check(sizeOk, press + ": the display is at 1024x768 or 800x600",
+                 "it is " + ToString(mode));
+    if (IsIconic(game)) LockOutEnds(clicksBefore);  // the next press may follow
+
+    auto ms = [&](ULONGLONG t) { return std::to_string(static_cast<LONGLONG>(t - origin)); };
+    report.Note(press + ", times in ms after kMakeBusy (" + std::to_string(kBusyMs) +
+                " ms): F9 down at " + ms(down) + ", up at " + ms(up) +
+                ", the game answering again at " + ms(gameBackAt));
+    report.Note(press +
+                ": the tool's longest stretch without answering SendMessageTimeout "
+                "(200 ms): " +
+                Longest(toolProbe.silences(), origin) +
+                "; its longest wait for a repaint: " + Longest(toolProbe.stalls(), origin));
+    report.Note(press + ": the game was " + ToString(gameBefore) + ", is " +
+                ToString(LookOf(game)) + "; " +
+                std::to_string(observer.displayChanges - displayChanges) +
+                " display changes, the display at " + ToString(mode) + "; the tool window " +
+                WindowState(form) + "; clicks: " + std::to_string(observer.clicks - clicksBefore) +
+                " on the driver's window, " +
+                std::to_string(session.game.Clicks() - gameClicksBefore) + " on the game");
+}
+
+// A press after the busy ones: the game toggles as usual.
+void PressNormally(BusySession& session, const std::string& press) {
+    Report& report = session.report;
+    HWND game = session.game.window();
+    const bool wasIconic = IsIconic(game);
+    const int clicks = observer.clicks;
+    PressOnce({game}, kActTimeoutMs);
+    Size mode;
+    if (wasIconic) {
+        const bool shown =
+            PollUntil([&] { return IsZoomed(game) && !IsIconic(game); }, kActTimeoutMs);
+        const bool atSize = WaitForMode(kGameMode, mode);
+        report.Check(shown && atSize, press + " shows the game maximized at 800x600",
+                     "the game is " + WindowState(game) + ", the display " + ToString(mode));
+    } else {
+        const bool atSize = WaitForMode(kDesktop, mode);
+        report.Check(IsIconic(game) && atSize, press + " minimizes the game at 1024x768",
+                     "the game is " + WindowState(game) + ", the display " + ToString(mode));
+        LockOutEnds(clicks);
+    }
+    CheckAnswers(report, session.form, press);
+}
+
+}  // namespace
+
+void RunBusyGame(Context& context) {
+    Report& report = context.report;
+    ObserverCloser closer;
+    if (!NoGameYet(report)) return;
+    ToolProcess tool;
+    HWND form = StartTool(context, tool);
+    if (!form || !OpenObserver(report)) return;
+    StandInGame game;
+    if (!StartGame(context, game, kGameTitle, kLeftSlot) || !WatcherMinimizes(report, form)) {
+        return;
+    }
+    BusySession session{report, tool, form, game};
+    PressWhileBusy(session, "F9 while the game is busy");
+    PressWhileBusy(session, "F9 again while the game is busy");
+    PressNormally(session, "then F9");
+    PressNormally(session, "then F9 again");
+    report.Note("F9 pressed again after Wine released it: " +
+                std::to_string(observer.pressedAgain) + " times");
+}
+
+}  // namespace palvex_driver
