@@ -99,6 +99,7 @@ struct Observer {
     int clicks = 0;
     int displayChanges = 0;
     Size lastChange;
+    ULONGLONG lastChangeAt = 0;
     bool releaseF9OnDisplayChange = false;
     bool releasedF9 = false;
     int pressedAgain = 0;
@@ -124,6 +125,7 @@ LRESULT CALLBACK ObserverProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         case WM_DISPLAYCHANGE:
             ++observer.displayChanges;
             observer.lastChange = {LOWORD(lParam), HIWORD(lParam)};
+            observer.lastChangeAt = GetTickCount64();
             if (observer.releaseF9OnDisplayChange && !observer.releasedF9) {
                 observer.releasedF9 = SendF9(false);
             }
@@ -646,6 +648,15 @@ void PressWhileBusy(BusySession& session, const std::string& press) {
     const Look gameBefore = LookOf(game);
     const int clicksBefore = observer.clicks, gameClicksBefore = session.game.Clicks();
     const int displayChanges = observer.displayChanges;
+    // When the driver first saw each thing change.
+    const Size modeBefore = CurrentMode();
+    ULONGLONG modeChanged = 0, gameChanged = 0, toolMinimized = 0;
+    auto sample = [&] {
+        const ULONGLONG now = GetTickCount64();
+        if (!modeChanged && CurrentMode() != modeBefore) modeChanged = now;
+        if (!gameChanged && !(LookOf(game) == gameBefore)) gameChanged = now;
+        if (!toolMinimized && IsIconic(form)) toolMinimized = now;
+    };
 
     ResponseProbe toolProbe(form, true), gameProbe(game, false);
     if (!report.Check(toolProbe.running() && gameProbe.running(),
@@ -661,16 +672,23 @@ void PressWhileBusy(BusySession& session, const std::string& press) {
     }
     // F9 down until the tick acts, or its thread has been stuck for kStuckMs.
     const ULONGLONG down = GetTickCount64();
-    PressOnce({game}, kBusyMs + kActTimeoutMs,
-              [&] { return toolProbe.repaintWaiting() >= kStuckMs; });
+    PressOnce({game}, kBusyMs + kActTimeoutMs, [&] {
+        sample();
+        return toolProbe.repaintWaiting() >= kStuckMs;
+    });
     const ULONGLONG up = GetTickCount64();
 
     // The game wakes, then the tool comes back.
-    const bool gameBack =
-        PollUntil([&] { return gameProbe.lastAnswer() > up; }, kBusyMs + kActTimeoutMs);
+    const bool gameBack = PollUntil(
+        [&] {
+            sample();
+            return gameProbe.lastAnswer() > up;
+        },
+        kBusyMs + kActTimeoutMs);
     const ULONGLONG gameBackAt = gameProbe.lastAnswer();
     const bool toolBack = gameBack && PollUntil(
                                           [&] {
+                                              sample();
                                               return toolProbe.lastAnswer() > gameBackAt &&
                                                      toolProbe.lastRepaint() > gameBackAt;
                                           },
@@ -692,23 +710,34 @@ void PressWhileBusy(BusySession& session, const std::string& press) {
                      " ms after kMakeBusy");
     Size mode = CurrentMode();
     const bool sizeOk = PollUntil(
-        [&] { return (mode = CurrentMode()) == kDesktop || mode == kGameMode; }, kActTimeoutMs);
+        [&] {
+            sample();
+            return (mode = CurrentMode()) == kDesktop || mode == kGameMode;
+        },
+        kActTimeoutMs);
     report.Check(sizeOk, press + ": the display is at 1024x768 or 800x600",
                  "it is " + ToString(mode));
     if (IsIconic(game)) LockOutEnds(clicksBefore);  // the next press may follow
 
-    auto ms = [&](ULONGLONG t) { return std::to_string(static_cast<LONGLONG>(t - origin)); };
+    sample();
+    const int changes = observer.displayChanges - displayChanges;
+    auto ms = [&](ULONGLONG t) {
+        return t ? std::to_string(static_cast<LONGLONG>(t - origin)) : std::string("never");
+    };
     report.Note(press + ", times in ms after kMakeBusy (" + std::to_string(kBusyMs) +
-                " ms): F9 down at " + ms(down) + ", up at " + ms(up) +
-                ", the game answering again at " + ms(gameBackAt));
+                " ms): F9 down at " + ms(down) + ", up at " + ms(up) + "; the game silent for " +
+                Longest(gameProbe.silences(), origin) +
+                "; the display change reached the driver at " +
+                ms(changes ? observer.lastChangeAt : 0) + ", the mode changed at " +
+                ms(modeChanged) + ", the game changed at " + ms(gameChanged) +
+                ", the tool window minimized at " + ms(toolMinimized));
     report.Note(press +
                 ": the tool's longest stretch without answering SendMessageTimeout "
                 "(200 ms): " +
                 Longest(toolProbe.silences(), origin) +
                 "; its longest wait for a repaint: " + Longest(toolProbe.stalls(), origin));
     report.Note(press + ": the game was " + ToString(gameBefore) + ", is " +
-                ToString(LookOf(game)) + "; " +
-                std::to_string(observer.displayChanges - displayChanges) +
+                ToString(LookOf(game)) + "; " + std::to_string(changes) +
                 " display changes, the display at " + ToString(mode) + "; the tool window " +
                 WindowState(form) + "; clicks: " + std::to_string(observer.clicks - clicksBefore) +
                 " on the driver's window, " +
