@@ -31,6 +31,7 @@ constexpr POINT kCursor{400, 300};
 // Where the stand-in games stand: inside 800 x 600 and clear of the observer.
 constexpr RECT kLeftSlot{0, 0, 340, 250};
 constexpr RECT kRightSlot{460, 0, 800, 250};
+constexpr RECT kLowerSlot{100, 280, 340, 460};
 
 constexpr DWORD kActTimeoutMs = 5000;
 // The tool answers a message this soon after each step.
@@ -331,7 +332,7 @@ void RunLookalikeTitles(Context& context) {
 
     // The game beside them, the look-alikes above it: F9 still finds the game.
     StandInGame game;
-    if (!StartGame(context, game, kGameTitle, {100, 280, 340, 460})) return;
+    if (!StartGame(context, game, kGameTitle, kLowerSlot)) return;
     if (!WatcherMinimizes(report, form)) return;
     for (HWND lookalike : lookalikes) {
         SetWindowPos(lookalike, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -370,7 +371,7 @@ void RunLookalikeTitles(Context& context) {
         return;
     }
     StandInGame lowerCase;
-    if (!StartGame(context, lowerCase, L"crossfire", {100, 280, 340, 460})) return;
+    if (!StartGame(context, lowerCase, L"crossfire", kLowerSlot)) return;
     HWND found = FindWindowA(nullptr, "CrossFire");
     report.Note(std::string("FindWindowA(NULL, \"CrossFire\") with only a \"crossfire\" window "
                             "beside the look-alikes: ") +
@@ -388,7 +389,9 @@ void RunLookalikeTitles(Context& context) {
 // ---------------------------------------------------------------------------
 // Two windows titled "CrossFire": F9 acts on the one that FindWindowW (the
 // same question as the tool's FindWindowA) returns just before the press and
-// leaves the other; once that one has closed, F9 acts on the other.
+// leaves the other; once that one has closed, F9 acts on the other. Wine leaves
+// a minimized window where it was in the Z order, so the lookup still returns
+// the window that F9 minimized, and the next F9 shows that same one.
 
 namespace {
 
@@ -515,7 +518,13 @@ void RunTwoGames(Context& context) {
 // repaint, no input, and no watcher, for the rest of the busy time. When the
 // game wakes it takes the queued minimize (or show) at once, and the tick
 // finishes as usual: the display switch, the tool's own minimize and the
-// delayed click. The measured times go to the result file as notes.
+// delayed click. A show differs in its order: the display is at 800 x 600 at
+// once, but Wine's WM_DISPLAYCHANGE to every top-level window waits some 4 s
+// for the busy game's thread before it gives up and goes on, and then
+// ShowWindow waits for the rest of the busy time; so the desktop stays at
+// 800 x 600 with the game still minimized until the game wakes, and then the
+// game comes up maximized and takes the click. The measured times go to the
+// result file as notes.
 //
 // Asserted: the tool never ends, handles sent and posted messages again within
 // a few seconds of the game's answering again, leaves the display at 1024 x 768
