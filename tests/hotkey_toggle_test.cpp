@@ -52,7 +52,7 @@ struct Tool {
 
     Tool() {
         Module1::displayMode = {};
-        platform.displayModes = {ModeOf(1024, 768), ModeOf(800, 600)};
+        platform.displayModes = {fake::DisplayModeOf(1024, 768), fake::DisplayModeOf(800, 600)};
         // The centring and the watcher run on their own timers and have tests of their own.
         for (TimerId t : {TimerId::Timer3, TimerId::Timer4, TimerId::Timer5}) {
             platform.timers[t].enabled = false;
@@ -65,15 +65,6 @@ struct Tool {
         platform.log.clear();
     }
     ~Tool() { Module1::displayMode = {}; }
-
-    static DEVMODEA ModeOf(std::int32_t width, std::int32_t height) {
-        DEVMODEA m{};
-        m.dmSize = 124;
-        m.dmBitsPerPel = 32;
-        m.dmPelsWidth = width;
-        m.dmPelsHeight = height;
-        return m;
-    }
 
     ToolState& S() { return form.State(); }
     bool Timer2() { return platform.timers.at(TimerId::Timer2).enabled; }

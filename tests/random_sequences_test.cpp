@@ -381,15 +381,6 @@ private:
     std::optional<std::size_t> logAtEnd_;
 };
 
-DEVMODEA Mode(std::int32_t width, std::int32_t height) {
-    DEVMODEA m{};
-    m.dmSize = sizeof(DEVMODEA);
-    m.dmBitsPerPel = 32;
-    m.dmPelsWidth = width;
-    m.dmPelsHeight = height;
-    return m;
-}
-
 struct Disagreement {
     std::size_t actionsApplied = 0;
     std::string what;
@@ -405,7 +396,8 @@ std::optional<Disagreement> Run(const std::vector<Action>& actions, std::size_t 
                                 Sabotage sabotage = nullptr) {
     Module1::displayMode = {};
     FakePlatform fake;
-    fake.displayModes = {Mode(800, 600), Mode(1024, 768), Mode(1280, 1024)};
+    fake.displayModes = {fake::DisplayModeOf(800, 600), fake::DisplayModeOf(1024, 768),
+                         fake::DisplayModeOf(1280, 1024)};
     fake.formBounds = {3000, 2000, kFormWidth, kFormHeight};
     fake.displayWidth = kDesktopWidth;
     fake.displayHeight = kDesktopHeight;

@@ -44,6 +44,15 @@ float Rect::operator[](Bound b) const {
     return const_cast<Rect&>(*this)[b];
 }
 
+DEVMODEA DisplayModeOf(std::int32_t width, std::int32_t height) {
+    DEVMODEA m{};
+    m.dmSize = sizeof(DEVMODEA);
+    m.dmBitsPerPel = 32;
+    m.dmPelsWidth = width;
+    m.dmPelsHeight = height;
+    return m;
+}
+
 FakePlatform::FakePlatform() {
     const FormDesign& design = Form1Design();
     for (const TimerDesign& t : design.timers) {

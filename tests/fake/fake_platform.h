@@ -85,6 +85,9 @@ struct ProgramStarted {
     int showCommand = 0;
 };
 
+// A mode the display lists: the given size at 32 bits per pixel.
+DEVMODEA DisplayModeOf(std::int32_t width, std::int32_t height);
+
 struct EnumCall {
     std::uint32_t modeNumber = 0;
     DEVMODEA recordIn{};  // the record as the caller handed it over

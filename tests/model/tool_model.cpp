@@ -23,25 +23,7 @@ std::string Text(double value) {
     return out.str();
 }
 
-std::string TimerName(TimerId timer) {
-    return "Timer" + std::to_string(static_cast<int>(timer));
-}
-
 }  // namespace
-
-float& Geometry::operator[](Bound bound) {
-    switch (bound) {
-        case Bound::Left:
-            return left;
-        case Bound::Top:
-            return top;
-        case Bound::Width:
-            return width;
-        case Bound::Height:
-            break;
-    }
-    return height;
-}
 
 // The start-up procedure's results: the outer size and the desktop size,
 // rounded half to even; the toggle in Shown; the timers as designed (Timer1,
@@ -93,7 +75,7 @@ std::vector<std::string> ToolModel::Timer(TimerId timer, std::int64_t now) {
     calls_.clear();
     now_ = now;
     if (!enabled_.at(timer)) {
-        complaint = TimerName(timer) + " ticked while stopped";
+        complaint = std::string(fake::NameOf(timer)) + " ticked while stopped";
         return {};
     }
     switch (timer) {
@@ -298,7 +280,6 @@ void ToolModel::Centre() {
 
 // A minimized or maximized window refuses to be moved or sized.
 bool ToolModel::SetFormBound(Bound bound, float twips) {
-    const char* names[] = {"Left", "Top", "Width", "Height"};
     if (!Call(Op::SetFormBound, "SetFormBound(" + std::string(names[static_cast<int>(bound)]) +
                                     ", " + Text(twips) + ")")) {
         return false;

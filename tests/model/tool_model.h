@@ -34,14 +34,9 @@ struct GameWindow {
     int clicks = 0;
 };
 
-struct Geometry {
-    float left = 0, top = 0, width = 0, height = 0;
-    float& operator[](Bound bound);
-};
-
 // What the tool is given when it starts.
 struct Start {
-    Geometry form;
+    fake::Rect form;  // outer bounds, twips
     std::int32_t displayWidth = 0, displayHeight = 0;
     float twipsPerPixelX = 15, twipsPerPixelY = 15;
     int displayModeCount = 0;
@@ -78,7 +73,7 @@ public:
     WindowHandle gameWindow = 0;
     bool TimerEnabled(TimerId timer) const { return enabled_.at(timer); }
     WindowState formState() const { return formState_; }
-    Geometry form() const { return form_; }
+    fake::Rect form() const { return form_; }
     std::int32_t displayWidth() const { return displayWidth_; }
     std::int32_t displayHeight() const { return displayHeight_; }
     const std::map<WindowHandle, GameWindow>& windows() const { return windows_; }
@@ -121,7 +116,7 @@ private:
     bool f9Down_ = false;
     int c1_ = 1;
     WindowState formState_ = WindowState::Normal;
-    Geometry form_;
+    fake::Rect form_;
     std::int32_t displayWidth_ = 0, displayHeight_ = 0;
     float twipsPerPixelX_ = 15, twipsPerPixelY_ = 15;
     int displayModeCount_ = 0;
