@@ -280,8 +280,8 @@ void ToolModel::Centre() {
 
 // A minimized or maximized window refuses to be moved or sized.
 bool ToolModel::SetFormBound(Bound bound, float twips) {
-    if (!Call(Op::SetFormBound, "SetFormBound(" + std::string(names[static_cast<int>(bound)]) +
-                                    ", " + Text(twips) + ")")) {
+    if (!Call(Op::SetFormBound,
+              "SetFormBound(" + std::string(fake::NameOf(bound)) + ", " + Text(twips) + ")")) {
         return false;
     }
     if (formState_ != WindowState::Normal) {
