@@ -16,7 +16,8 @@ using namespace palvex_driver;
 struct Scenario {
     const wchar_t* name;
     void (*run)(Context&);
-    bool test;  // starts its own tools on a 1024 x 768 desktop with none open
+    bool test;                       // starts its own tools on a 1024 x 768 desktop with none open
+    DWORD (*timeoutMs)() = nullptr;  // how long it may run, when not kScenarioTimeoutMs
 };
 
 constexpr Scenario kScenarios[] = {
@@ -35,13 +36,14 @@ constexpr Scenario kScenarios[] = {
     {L"lookalike-titles", RunLookalikeTitles, true},
     {L"two-games", RunTwoGames, true},
     {L"busy-game", RunBusyGame, true},
+    {L"soak", RunSoak, true, SoakTimeoutMs},
     // For scripts/run: waits until the tool that it started has shown and painted its window.
     {L"wait-window", RunWaitWindow, false},
     // For scripts/run: waits until the stand-in game has shown and painted its window.
     {L"wait-game", RunWaitGame, false},
 };
 
-// A scenario that runs longer than this is reported and ended.
+// A scenario that runs longer than this (or its own timeoutMs) is reported and ended.
 constexpr DWORD kScenarioTimeoutMs = 100000;
 
 Report* crashReport = nullptr;
@@ -79,7 +81,8 @@ int wmain(int argc, wchar_t** argv) {
         report.Done();
         return 2;
     }
-    StartWatchdog(report, Narrow(name), kScenarioTimeoutMs);
+    StartWatchdog(report, Narrow(name),
+                  scenario->timeoutMs ? scenario->timeoutMs() : kScenarioTimeoutMs);
 
     // Later scenarios change the display mode; each starts from 1024 x 768
     // with no copy of the tool left from an earlier one.

@@ -34,6 +34,8 @@ void RunF9WithoutGame(Context& context);
 void RunLookalikeTitles(Context& context);
 void RunTwoGames(Context& context);
 void RunBusyGame(Context& context);
+void RunSoak(Context& context);
+DWORD SoakTimeoutMs();  // the soak's watchdog time, from its length
 void RunWaitWindow(Context& context);
 void RunWaitGame(Context& context);
 

@@ -28,6 +28,14 @@ foreach(scenario layout keyboard mouse single-instance resources pixels watcher 
     FIXTURES_REQUIRED palvex_wine RESOURCE_LOCK wine TIMEOUT 240)
 endforeach()
 
+# A short soak (scripts/soak) in a Wine session of its own, which the script
+# starts and stops itself, also when it fails; the lock keeps it apart from the
+# other scenarios, whose CPU load would worsen Wine's timing.
+add_test(NAME wine.soak
+  COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/soak 2.5 --bin ${PALVEX_WINDOWS_BIN_ABS}
+          --state ${CMAKE_BINARY_DIR}/soak-session)
+set_tests_properties(wine.soak PROPERTIES RESOURCE_LOCK wine TIMEOUT 600)
+
 # The exe's format needs no Wine: PE32, i386, GUI, no MinGW runtime DLLs.
 add_test(NAME wine.pe_format
   COMMAND bash ${PALVEX_WINE_DIR}/check_pe.sh ${PALVEX_WINDOWS_BIN_ABS}/PalvexCF.exe)

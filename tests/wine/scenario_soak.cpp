@@ -1,0 +1,876 @@
+// The soak: for a given time, at random moments, what a player does to the
+// tool and around it, and the tool must take it all without ending, hanging,
+// multiplying or growing. Run by scripts/soak, which also samples the tool's
+// resident memory from Linux.
+//
+// The environment (Wine hands the Unix one to Windows programs) sets it up:
+//   PALVEX_SOAK_SECONDS         how long the random actions go on (default 120)
+//   PALVEX_SOAK_WARMUP_SECONDS  after how long the figures at start are taken
+//                               (default a quarter of the time, at most 60 s)
+//   PALVEX_SOAK_SEED            replays the run of that seed; the seed of each
+//                               run is printed as a NOTE
+//
+// The actions, drawn in shuffled rounds so that each kind comes up in every
+// round: F9 presses of random lengths (short taps, which the tool's 100 ms tick
+// may miss, presses of 100-400 ms, holds of up to 2 s, which re-toggle by
+// design), the stand-in game closed as the player closes it or killed, and
+// started again, the tool window restored from outside, resized from outside
+// (the tool puts its size back), and asked to close (answered No). Each action's
+// visible effect lands before the next: the driver waits, with deadlines, until
+// nothing has changed for a while with F9 up and the delayed click that
+// follows a minimize has come. The exact timing of the toggle is not checked.
+//
+// Throughout: the tool runs, is one window and one process, the display is only
+// ever 1024 x 768 or 800 x 600, and after each press the game's state and the
+// display agree. At the end the tool answers a message within 1000 ms, and its
+// object counts and memory are flat (see CheckFlat).
+#include <windows.h>
+// After windows.h, which they need:
+#include <psapi.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/wine/scenarios.h"
+
+namespace palvex_driver {
+namespace {
+
+// ---------------------------------------------------------------------------
+// What the environment asks for
+
+double EnvNumber(const wchar_t* name, double fallback) {
+    wchar_t text[64] = {};
+    const DWORD length = GetEnvironmentVariableW(name, text, 64);
+    if (length == 0 || length >= 64) return fallback;
+    wchar_t* end = nullptr;
+    const double value = std::wcstod(text, &end);
+    return end != text && value >= 0 ? value : fallback;
+}
+
+double SoakSeconds() {
+    return EnvNumber(L"PALVEX_SOAK_SECONDS", 120);
+}
+
+double WarmUpSeconds() {
+    return EnvNumber(L"PALVEX_SOAK_WARMUP_SECONDS", std::min(60.0, SoakSeconds() / 4));
+}
+
+unsigned Seed() {
+    wchar_t text[32] = {};
+    const DWORD length = GetEnvironmentVariableW(L"PALVEX_SOAK_SEED", text, 32);
+    if (length > 0 && length < 32) {
+        wchar_t* end = nullptr;
+        const unsigned long value = std::wcstoul(text, &end, 10);
+        if (end != text) return static_cast<unsigned>(value);
+    }
+    return static_cast<unsigned>(GetTickCount64() * 2654435761u) ^ GetCurrentProcessId();
+}
+
+// ---------------------------------------------------------------------------
+// The display and the windows
+
+constexpr POINT kCursor{400, 300};  // on the catcher, inside the game at 800 x 600
+
+struct Size {
+    int width = 0, height = 0;
+    bool operator==(const Size&) const = default;
+};
+constexpr Size kDesktop{1024, 768};
+constexpr Size kGameMode{800, 600};
+
+std::string ToString(Size size) {
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+Size CurrentMode() {
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode)) return {};
+    return {static_cast<int>(mode.dmPelsWidth), static_cast<int>(mode.dmPelsHeight)};
+}
+
+bool AllowedMode(Size size) {
+    return size == kDesktop || size == kGameMode;
+}
+
+Size WindowSize(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+std::string WindowState(HWND window) {
+    if (!IsWindow(window)) return "gone";
+    if (IsIconic(window)) return "minimized";
+    return IsZoomed(window) ? "maximized" : "restored";
+}
+
+// Every top-level window of the tool's class, shown or not, of any process.
+BOOL CALLBACK CountForm(HWND window, LPARAM parameter) {
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    if (wcscmp(className, kFormClass) == 0) ++*reinterpret_cast<int*>(parameter);
+    return TRUE;
+}
+
+int FormWindows() {
+    int count = 0;
+    EnumWindows(CountForm, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+int ToolProcesses() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    int count = 0;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
+        if (_wcsicmp(entry.szExeFile, L"PalvexCF.exe") == 0) ++count;
+    }
+    CloseHandle(snapshot);
+    return count;
+}
+
+// ---------------------------------------------------------------------------
+// The catcher: a window of the driver's under the cursor, behind everything,
+// that never takes the focus (a window taking the focus makes Wine release a
+// key held by SendInput). It receives the click that follows each minimize, and
+// every WM_DISPLAYCHANGE.
+
+constexpr wchar_t kCatcherClass[] = L"PalvexDriverSoakCatcher";
+
+struct Catcher {
+    HWND window = nullptr;
+    int clicks = 0;
+    ULONGLONG lastClickAt = 0;
+    int displayChanges = 0;
+    int badChanges = 0;
+    Size badChange;
+};
+Catcher catcher;
+
+LRESULT CALLBACK CatcherProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_MOUSEACTIVATE:
+            return MA_NOACTIVATE;
+        case WM_LBUTTONUP:
+            ++catcher.clicks;
+            catcher.lastClickAt = GetTickCount64();
+            return 0;
+        case WM_DISPLAYCHANGE: {
+            ++catcher.displayChanges;
+            const Size size{LOWORD(lParam), HIWORD(lParam)};
+            if (!AllowedMode(size)) {
+                ++catcher.badChanges;
+                catcher.badChange = size;
+            }
+            return 0;
+        }
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND CreateCatcher() {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = CatcherProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kCatcherClass;
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    RegisterClassW(&windowClass);
+    catcher = {};
+    catcher.window = CreateWindowExW(WS_EX_NOACTIVATE, kCatcherClass, L"palvex driver",
+                                     WS_POPUP | WS_VISIBLE, kCursor.x - 40, kCursor.y - 40, 80, 80,
+                                     nullptr, nullptr, windowClass.hInstance, nullptr);
+    PumpMessages();
+    return catcher.window;
+}
+
+bool SendF9(bool down) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = VK_F9;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(VK_F9, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    return SendInput(1, &input, sizeof input) == 1;
+}
+
+// ---------------------------------------------------------------------------
+// The figures that are to stay flat
+
+struct Figures {
+    DWORD gdi = 0, user = 0;
+    DWORD handles = 0;   // every handle of the tool's process
+    DWORD wineKeys = 0;  // of them, Wine's display-device keys (see HandleCensus)
+    SIZE_T workingSetKb = 0, privateKb = 0;
+    DWORD ownHandles() const { return handles - wineKeys; }
+};
+
+// The handles that a process holds, from the system's list of every handle
+// (NtQuerySystemInformation, SystemHandleInformation), which Wine's server
+// keeps (GetProcessHandleCount reports 0 under Wine), and how many of them are
+// registry keys under ...\Control\DeviceClasses\: Wine 8's win32u opens such
+// keys of its display devices inside ChangeDisplaySettings and never closes
+// them, a few per switch, in the process that switches (the tool opens no
+// registry key itself). Counted apart, so that the tool's own handles can be
+// checked. Returns false when unavailable.
+struct ProcessHandles {
+    DWORD total = 0, wineKeys = 0;
+};
+
+bool HandleCensus(DWORD processId, ProcessHandles& census) {
+    struct Entry {  // SYSTEM_HANDLE_TABLE_ENTRY_INFO
+        ULONG ownerPid;
+        BYTE objectType, flags;
+        USHORT handle;
+        void* object;
+        ACCESS_MASK access;
+    };
+    struct CountedString {  // UNICODE_STRING
+        USHORT length, maximumLength;
+        wchar_t* buffer;
+    };
+    using QuerySystem = LONG(WINAPI*)(int, void*, ULONG, ULONG*);
+    using QueryObject = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    static const auto querySystem = reinterpret_cast<QuerySystem>(
+        reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQuerySystemInformation")));
+    static const auto queryObject = reinterpret_cast<QueryObject>(
+        reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQueryObject")));
+    if (!querySystem || !queryObject) return false;
+    constexpr int kSystemHandleInformation = 16, kObjectNameInformation = 1;
+
+    std::vector<BYTE> list(1 << 16);
+    LONG status = -1;
+    for (int attempt = 0; attempt < 8 && status != 0; ++attempt) {
+        ULONG needed = 0;
+        status = querySystem(kSystemHandleInformation, list.data(), static_cast<ULONG>(list.size()),
+                             &needed);
+        if (status != 0) list.resize(std::max<size_t>(list.size() * 2, needed + 4096));
+    }
+    if (status != 0) return false;
+    ULONG count = 0;
+    std::memcpy(&count, list.data(), sizeof count);
+    const BYTE* entries = list.data() + sizeof(void*);  // after the count, aligned
+
+    HANDLE source = OpenProcess(PROCESS_DUP_HANDLE, FALSE, processId);
+    census = {};
+    std::vector<BYTE> name(4096);
+    for (ULONG i = 0; i < count; ++i) {
+        Entry entry;
+        std::memcpy(&entry, entries + i * sizeof(Entry), sizeof entry);
+        if (entry.ownerPid != processId) continue;
+        ++census.total;
+        HANDLE copy = nullptr;
+        if (!source ||
+            !DuplicateHandle(source, reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(entry.handle)),
+                             GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+            continue;
+        }
+        ULONG got = 0;
+        if (queryObject(copy, kObjectNameInformation, name.data(), static_cast<ULONG>(name.size()),
+                        &got) == 0) {
+            const auto* text = reinterpret_cast<const CountedString*>(name.data());
+            if (text->buffer &&
+                std::wstring_view(text->buffer, text->length / 2)
+                        .find(L"\\Control\\DeviceClasses\\") != std::wstring_view::npos) {
+                ++census.wineKeys;
+            }
+        }
+        CloseHandle(copy);
+    }
+    if (source) CloseHandle(source);
+    return true;
+}
+
+Figures Sample(HANDLE process) {
+    Figures figures;
+    figures.gdi = GetGuiResources(process, GR_GDIOBJECTS);
+    figures.user = GetGuiResources(process, GR_USEROBJECTS);
+    ProcessHandles census;
+    if (HandleCensus(GetProcessId(process), census)) {
+        figures.handles = census.total;
+        figures.wineKeys = census.wineKeys;
+    }
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    if (GetProcessMemoryInfo(process, &memory, sizeof memory)) {
+        figures.workingSetKb = memory.WorkingSetSize / 1024;
+        figures.privateKb = memory.PagefileUsage / 1024;
+    }
+    return figures;
+}
+
+std::string FiguresText(const Figures& f) {
+    return "GDI " + std::to_string(f.gdi) + ", USER " + std::to_string(f.user) + ", handles " +
+           std::to_string(f.handles) + " (" + std::to_string(f.wineKeys) +
+           " of them Wine's display-device keys), working set " + std::to_string(f.workingSetKb) +
+           " kB, private " + std::to_string(f.privateKb) + " kB";
+}
+
+// Flat: the figure at the end is at most slack above the one taken after the
+// warm-up (the tool's first minute, when caches and fonts settle). The slack
+// is small and absolute, so that a steady leak fails: a handle or an object
+// per press leaks hundreds over a soak; 2 MB of memory is a few hundred
+// bytes per press over a long one. A figure that Wine reports as 0 at both
+// ends is not reported at all (Wine has no count of GDI and USER objects):
+// it is noted, not checked; scripts/soak checks the resident memory that
+// Linux reports for the tool's process.
+constexpr DWORD kObjectSlack = 8;
+constexpr SIZE_T kMemorySlackKb = 2048;
+
+template <typename T>
+void CheckFlat(Report& report, const std::string& what, T start, T end, T slack,
+               const std::string& unit) {
+    if (start == 0 && end == 0) {
+        report.Note("soak: Wine reports no " + what + " (0 at start and end): not checked");
+        return;
+    }
+    report.Check(end <= start + slack,
+                 what + " flat (at most " + std::to_string(slack) + unit +
+                     " more at the end than after the warm-up)",
+                 std::to_string(start) + unit + " after the warm-up, " + std::to_string(end) +
+                     unit + " at the end");
+}
+
+// ---------------------------------------------------------------------------
+
+class Soak {
+public:
+    explicit Soak(Context& context) : context_(context), report_(context.report) {}
+    ~Soak() {
+        if (query_) CloseHandle(query_);
+        if (catcher.window) DestroyWindow(catcher.window);
+        catcher = {};
+    }
+
+    void Run();
+
+private:
+    enum class Action { kPress, kRestore, kResize, kCloseNo, kCloseGame, kKillGame };
+
+    bool SetUp();
+    Action Next();
+    void Do(Action action);
+    void Press();
+    void Restore();
+    void Resize();
+    void CloseAnsweredNo();
+    void RestartGame(bool kill);
+    bool StartGame();
+    bool ShowTool();
+    void CheckOneTool();
+    void Finish(const Figures& start);
+    std::string FiguresNote(const Figures& start, const Figures& end) const;
+
+    // Watches what must hold at every moment; called on every poll.
+    void Watch();
+    bool Wait(const std::function<bool()>& condition, DWORD timeoutMs, DWORD intervalMs = 20) {
+        return PollUntil(
+                   [&] {
+                       Watch();
+                       return toolEnded_ || condition();
+                   },
+                   timeoutMs, intervalMs) &&
+               !toolEnded_;
+    }
+    void Idle(DWORD ms) {
+        Wait([] { return false; }, ms);
+    }
+    int Random(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+    // A failure in the middle of the soak: the first ones are listed, the
+    // others counted; the soak goes on unless the tool has ended.
+    void Problem(const std::string& name, const std::string& detail);
+
+    Context& context_;
+    Report& report_;
+    ToolProcess tool_;
+    StandInGame game_;
+    HWND form_ = nullptr;
+    HANDLE query_ = nullptr;
+    Size formSize_;
+    std::mt19937 random_;
+    std::vector<Action> round_;
+
+    bool toolEnded_ = false;
+    int problems_ = 0;
+    int unlisted_ = 0;
+    int badModes_ = 0;
+    Size badMode_;
+
+    int presses_ = 0, handled_ = 0, longPresses_ = 0, pressedAgain_ = 0;
+    int minimizes_ = 0, caught_ = 0;
+    // presses that ended in a minimize; its click caught
+    int closed_ = 0, killed_ = 0, restores_ = 0, resizes_ = 0, closeNo_ = 0;
+};
+
+void Soak::Problem(const std::string& name, const std::string& detail) {
+    ++problems_;
+    if (problems_ <= 20) {
+        report_.Fail(name, detail);
+    } else {
+        ++unlisted_;
+    }
+}
+
+void Soak::Watch() {
+    const Size mode = CurrentMode();
+    if (!AllowedMode(mode)) {
+        ++badModes_;
+        badMode_ = mode;
+    }
+    if (!toolEnded_ && tool_.HasExited()) toolEnded_ = true;
+}
+
+bool Soak::StartGame() {
+    std::string error;
+    if (game_.Start(context_.exePath, kGameTitle, 20000, error)) return true;
+    Problem("the stand-in game starts", error);
+    return false;
+}
+
+// The tool window restored from outside, as a click on its taskbar entry does.
+bool Soak::ShowTool() {
+    if (!IsIconic(form_)) return true;
+    RestoreWindow(form_, 0);
+    if (Wait([&] { return !IsIconic(form_); }, 5000)) return true;
+    if (!toolEnded_) Problem("the tool window restores from outside", "it stays minimized for 5 s");
+    return false;
+}
+
+bool Soak::SetUp() {
+    HWND leftover = FindWindowW(nullptr, kGameTitle);
+    if (!report_.Check(!leftover, "no game window before the soak",
+                       "already open: " + DescribeWindow(leftover))) {
+        return false;
+    }
+    form_ = StartTool(context_, tool_);
+    if (!form_) return false;
+    formSize_ = WindowSize(form_);
+    query_ = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, tool_.id());
+    if (!report_.Check(query_ != nullptr, "the driver opens the tool's process for its figures",
+                       "OpenProcess failed, error " + std::to_string(GetLastError()))) {
+        return false;
+    }
+    if (!report_.Check(CreateCatcher() != nullptr, "driver's catcher window opens",
+                       "CreateWindowExW failed, error " + std::to_string(GetLastError()))) {
+        return false;
+    }
+    std::string error;
+    if (!report_.Check(game_.Start(context_.exePath, kGameTitle, 20000, error),
+                       "the stand-in game starts", error)) {
+        return false;
+    }
+    const bool minimized = WaitUntilMinimized(form_, 5000);
+    if (!report_.Check(minimized, "the watcher minimizes the tool when the game comes up",
+                       "the tool window is " + WindowState(form_)) ||
+        !ShowTool()) {
+        return false;
+    }
+    return report_.Check(MoveMouse(kCursor), "cursor at 400,300", "the cursor did not get there");
+}
+
+// Rounds of twenty, shuffled: most are F9 presses, and every kind of action
+// comes up in each round.
+Soak::Action Soak::Next() {
+    if (round_.empty()) {
+        round_.assign(13, Action::kPress);
+        round_.insert(round_.end(), 2, Action::kRestore);
+        round_.insert(round_.end(), 2, Action::kResize);
+        round_.push_back(Action::kCloseNo);
+        round_.push_back(Action::kCloseGame);
+        round_.push_back(Action::kKillGame);
+        std::shuffle(round_.begin(), round_.end(), random_);
+    }
+    const Action action = round_.back();
+    round_.pop_back();
+    // Restoring a window that is not minimized does nothing.
+    if (action == Action::kRestore && !IsIconic(form_)) return Action::kPress;
+    return action;
+}
+
+void Soak::Do(Action action) {
+    switch (action) {
+        case Action::kPress:
+            Press();
+            break;
+        case Action::kRestore:
+            Restore();
+            break;
+        case Action::kResize:
+            Resize();
+            break;
+        case Action::kCloseNo:
+            CloseAnsweredNo();
+            break;
+        case Action::kCloseGame:
+            RestartGame(false);
+            break;
+        case Action::kKillGame:
+            RestartGame(true);
+            break;
+    }
+}
+
+// One F9 press of a random length. F9 is held with SendInput as scenario_f9.cpp
+// holds it: whenever Wine releases it (a window took the focus), it goes down
+// again until the press is over.
+void Soak::Press() {
+    if (!IsWindow(game_.window())) {  // a start that failed before
+        game_.Terminate();
+        if (!StartGame()) return;
+    }
+    HWND game = game_.window();
+    int holdMs;
+    const int kind = Random(0, 99);
+    if (kind < 30) {
+        holdMs = Random(20, 90);  // a tap, which the 100 ms tick may miss
+    } else if (kind < 75) {
+        holdMs = Random(100, 400);
+    } else {
+        holdMs = Random(500, 2000);  // held: re-toggles every few hundred ms
+    }
+    ++presses_;
+    if (holdMs >= 400) ++longPresses_;
+
+    struct Look {
+        bool iconic, zoomed;
+        Size mode;
+        bool operator==(const Look&) const = default;
+    };
+    const auto look = [&] { return Look{IsIconic(game) != 0, IsZoomed(game) != 0, CurrentMode()}; };
+    const Look before = look();
+    Look last = before;
+    bool changed = false;
+    ULONGLONG lastChangeAt = 0, lastMinimizeAt = 0;
+    int clicksSeen = catcher.clicks;
+    std::string trace;
+    ULONGLONG downAt = 0;
+    const int gameClicksBefore = game_.Clicks();
+    const auto observe = [&] {
+        const Look now = look();
+        if (!(now == before)) changed = true;
+        if (!(now == last) || catcher.clicks != clicksSeen) {
+            if (now.iconic && !last.iconic) lastMinimizeAt = GetTickCount64();
+            trace += " " + std::to_string(GetTickCount64() - downAt) + ":" +
+                     (now.iconic   ? "min"
+                      : now.zoomed ? "max"
+                                   : "res") +
+                     "/" + ToString(now.mode) + "/c" + std::to_string(catcher.clicks);
+            last = now;
+            clicksSeen = catcher.clicks;
+            lastChangeAt = GetTickCount64();
+        }
+    };
+
+    downAt = GetTickCount64();
+    SendF9(true);
+    Wait(
+        [&] {
+            observe();
+            if (GetTickCount64() - downAt >= static_cast<ULONGLONG>(holdMs)) return true;
+            if (GetAsyncKeyState(VK_F9) >= 0) {
+                ++pressedAgain_;
+                SendF9(true);
+            }
+            return false;
+        },
+        holdMs + 2000, 5);
+    SendF9(false);
+    const ULONGLONG upAt = GetTickCount64();
+    lastChangeAt = std::max(lastChangeAt, upAt);
+
+    // Settled: nothing changed for 800 ms with F9 up (a tick that saw the key
+    // has acted), and the 500 ms lock-out after the last minimize is over, with
+    // a margin: its click has been sent. That click is not required to reach
+    // the catcher: after a show and a minimize within one press, Wine may move
+    // the cursor with the display switch, or deliver the click elsewhere.
+    const bool settled = Wait(
+        [&] {
+            observe();
+            const ULONGLONG now = GetTickCount64();
+            return now - lastChangeAt >= 800 &&
+                   (lastMinimizeAt == 0 || now - lastMinimizeAt >= 1200 ||
+                    catcher.lastClickAt > lastMinimizeAt);
+        },
+        6000, 10);
+    if (lastMinimizeAt) {
+        ++minimizes_;
+        if (catcher.lastClickAt > lastMinimizeAt) ++caught_;
+    }
+    if (toolEnded_) return;
+    DWORD_PTR ignored = 0;
+    const bool answers = SendWithTimeout(form_, WM_NULL, 0, 0, ignored);
+    const std::string press =
+        "F9 press " + std::to_string(presses_) + " (" + std::to_string(holdMs) + " ms)";
+    if (!settled) {
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        Problem(press + " settles",
+                "still changing 6 s after F9 went up; the game is " + WindowState(game) +
+                    ", the tool " + WindowState(form_) + ", the display " +
+                    ToString(CurrentMode()) + ", the cursor at " + std::to_string(cursor.x) + "," +
+                    std::to_string(cursor.y) + " over " + DescribeWindow(WindowFromPoint(cursor)) +
+                    "; the game has had " + std::to_string(game_.Clicks() - gameClicksBefore) +
+                    " clicks; seen (ms after F9 down: game/display/clicks behind it):" + trace +
+                    " up at " + std::to_string(upAt - downAt));
+    }
+    if (!answers) Problem(press + ": the tool answers", "WM_NULL got no answer within 3 s");
+    if (changed) ++handled_;
+    if (holdMs >= 400 && !changed) {
+        Problem(press + " toggles the game", "nothing changed: the game is " + WindowState(game) +
+                                                 ", the display " + ToString(CurrentMode()));
+    }
+    // What the toggle leaves, with C1 checked as it starts: the game minimized
+    // with the tool and the desktop at its own size, or shown maximized at
+    // 800 x 600.
+    if (changed && settled) {
+        const Look now = look();
+        if (now.iconic && (now.mode != kDesktop || !IsIconic(form_))) {
+            Problem(
+                press + " minimizes the game, the tool and restores the display",
+                "the display is " + ToString(now.mode) + ", the tool window " + WindowState(form_));
+        } else if (!now.iconic && now.zoomed && now.mode != kGameMode) {
+            Problem(press + " shows the game maximized at 800x600",
+                    "the display is " + ToString(now.mode));
+        } else if (!now.iconic && !now.zoomed) {
+            Problem(press + " leaves the game minimized or maximized",
+                    "it is restored; the display is " + ToString(now.mode));
+        }
+    }
+}
+
+void Soak::Restore() {
+    if (ShowTool()) ++restores_;
+}
+
+// SetWindowPos from outside; the tool puts its size back.
+void Soak::Resize() {
+    if (!ShowTool()) return;
+    int dWidth = 0, dHeight = 0;
+    while (dWidth == 0 && dHeight == 0) {
+        dWidth = Random(-1, 1) * Random(10, 120);
+        dHeight = Random(-1, 1) * Random(10, 90);
+    }
+    const Size asked{formSize_.width + dWidth, formSize_.height + dHeight};
+    if (!SetWindowPos(form_, nullptr, 0, 0, asked.width, asked.height,
+                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)) {
+        Problem("SetWindowPos on the tool window", "error " + std::to_string(GetLastError()));
+        return;
+    }
+    Size now;
+    if (Wait([&] { return (now = WindowSize(form_)) == formSize_; }, 3000)) {
+        ++resizes_;
+    } else if (!toolEnded_) {
+        Problem("the tool puts its size back after a resize to " + ToString(asked),
+                "it is " + ToString(now) + " (" + WindowState(form_) + ") 3 s later, was " +
+                    ToString(formSize_));
+    }
+}
+
+// WM_CLOSE as from the title bar's close button; No clicked in the question.
+void Soak::CloseAnsweredNo() {
+    if (!ShowTool()) return;
+    PostMessageW(form_, WM_CLOSE, 0, 0);
+    HWND box = nullptr;
+    Wait(
+        [&] {
+            for (HWND candidate : VisibleTopLevelWindows(L"#32770", tool_.id())) {
+                if (GetWindow(candidate, GW_OWNER) == form_) box = candidate;
+            }
+            return box != nullptr;
+        },
+        5000);
+    if (toolEnded_) return;
+    if (!box) {
+        Problem("WM_CLOSE asks the close question",
+                "no dialog owned by the tool window within 5 s");
+        return;
+    }
+    HWND no = GetDlgItem(box, IDNO);
+    RECT button{};
+    if (no) GetWindowRect(no, &button);
+    if (!no || !ClickAt({(button.left + button.right) / 2, (button.top + button.bottom) / 2})) {
+        Problem("No in the close question", no ? "the click did not get there" : "no No button");
+    }
+    const bool gone = Wait([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 3000);
+    const bool kept =
+        gone &&
+        Wait([&] { return IsWindowVisible(form_) && IsWindowEnabled(form_) && !IsIconic(form_); },
+             3000);
+    MoveMouse(kCursor);
+    if (toolEnded_) return;
+    if (!gone) {
+        Problem("No closes the close question", "it is still open 3 s after the click");
+        // Out of the way, so that the soak can go on.
+        PostMessageW(box, WM_COMMAND, IDNO, 0);
+        Wait([&] { return !IsWindow(box); }, 3000);
+    } else if (!kept) {
+        Problem("No keeps the tool as it was", "its window is " + WindowState(form_) +
+                                                   (IsWindowEnabled(form_) ? "" : ", disabled"));
+    } else {
+        ++closeNo_;
+    }
+}
+
+// The game window closed as the player closes it, or its process killed; then
+// started again. The tool's watcher may minimize the tool for the new window
+// (when it saw the gap): that lands before the next action.
+void Soak::RestartGame(bool kill) {
+    HWND old = game_.window();
+    if (kill) {
+        game_.Terminate();
+        if (!Wait([&] { return !IsWindow(old); }, 5000)) {
+            Problem("the killed game's window goes", DescribeWindow(old) + " is still there");
+        }
+        ++killed_;
+    } else {
+        std::string error;
+        if (!game_.Close(error)) Problem("the stand-in game closes as the player closes it", error);
+        game_.Terminate();  // its handles; it has ended
+        ++closed_;
+    }
+    const bool toolShown = !IsIconic(form_);
+    if (!StartGame()) return;
+    if (toolShown) Wait([&] { return IsIconic(form_) != 0; }, 3500);
+}
+
+void Soak::CheckOneTool() {
+    const int windows = FormWindows(), processes = ToolProcesses();
+    if (windows != 1 || processes != 1) {
+        Problem("one tool", std::to_string(windows) + " windows of class PalvexCF_Form1, " +
+                                std::to_string(processes) + " processes PalvexCF.exe");
+    }
+}
+
+std::string Soak::FiguresNote(const Figures& start, const Figures& end) const {
+    const auto pair = [](auto a, auto b) { return std::to_string(a) + "->" + std::to_string(b); };
+    return "soak figures: presses=" + std::to_string(presses_) +
+           " handled=" + std::to_string(handled_) + " long=" + std::to_string(longPresses_) +
+           " restarts=" + std::to_string(closed_ + killed_) + " closed=" + std::to_string(closed_) +
+           " killed=" + std::to_string(killed_) + " restores=" + std::to_string(restores_) +
+           " resizes=" + std::to_string(resizes_) + " close_no=" + std::to_string(closeNo_) +
+           " f9_pressed_again=" + std::to_string(pressedAgain_) +
+           " display_changes=" + std::to_string(catcher.displayChanges) +
+           " minimizes=" + std::to_string(minimizes_) +
+           " clicks_caught=" + std::to_string(caught_) + " gdi=" + pair(start.gdi, end.gdi) +
+           " user=" + pair(start.user, end.user) +
+           " handles=" + pair(start.ownHandles(), end.ownHandles()) +
+           " wine_keys=" + pair(start.wineKeys, end.wineKeys) +
+           " working_set_kb=" + pair(start.workingSetKb, end.workingSetKb) +
+           " private_kb=" + pair(start.privateKb, end.privateKb);
+}
+
+void Soak::Finish(const Figures& start) {
+    report_.Check(!toolEnded_, "the tool runs throughout the soak", [&] {
+        DWORD code = 0;
+        tool_.HasExited(&code);
+        return "PalvexCF.exe ended with exit code " + std::to_string(code);
+    }());
+    if (unlisted_) report_.Fail("soak", std::to_string(unlisted_) + " more problems, not listed");
+    report_.Check(badModes_ == 0 && catcher.badChanges == 0,
+                  "the display is only ever 1024x768 or 800x600",
+                  std::to_string(badModes_) + " samples at another mode, the last " +
+                      ToString(badMode_) + "; " + std::to_string(catcher.badChanges) +
+                      " WM_DISPLAYCHANGE to another, the last " + ToString(catcher.badChange));
+    if (toolEnded_) return;
+
+    DWORD_PTR ignored = 0;
+    const ULONGLONG askedAt = GetTickCount64();
+    const bool answered =
+        SendMessageTimeoutW(form_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored) != 0;
+    report_.Check(answered, "at the end the tool answers WM_NULL within 1000 ms",
+                  "no answer after " + std::to_string(GetTickCount64() - askedAt) + " ms");
+    const int windows = FormWindows(), processes = ToolProcesses();
+    report_.Check(windows == 1 && processes == 1,
+                  "at the end one tool: one window of class PalvexCF_Form1, one process",
+                  std::to_string(windows) + " windows, " + std::to_string(processes) +
+                      " processes PalvexCF.exe");
+    report_.Check(handled_ > 0, "F9 presses handled", "none of " + std::to_string(presses_));
+
+    const Figures end = Sample(query_);
+    report_.Note("soak: figures at the end: " + FiguresText(end));
+    CheckFlat<DWORD>(report_, "GDI objects", start.gdi, end.gdi, kObjectSlack, "");
+    CheckFlat<DWORD>(report_, "USER objects", start.user, end.user, kObjectSlack, "");
+    CheckFlat<DWORD>(report_, "handles (besides Wine's display-device keys)", start.ownHandles(),
+                     end.ownHandles(), kObjectSlack, "");
+    ProcessHandles driver;
+    HandleCensus(GetCurrentProcessId(), driver);
+    report_.Note(
+        "soak: Wine's display-device keys, left open by its ChangeDisplaySettings: the "
+        "tool's " +
+        std::to_string(start.wineKeys) + " -> " + std::to_string(end.wineKeys) + " over " +
+        std::to_string(catcher.displayChanges) +
+        " display changes; the driver, which does not switch, holds " +
+        std::to_string(driver.wineKeys));
+    CheckFlat<SIZE_T>(report_, "working set", start.workingSetKb, end.workingSetKb, kMemorySlackKb,
+                      " kB");
+    CheckFlat<SIZE_T>(report_, "private memory", start.privateKb, end.privateKb, kMemorySlackKb,
+                      " kB");
+    report_.Note(FiguresNote(start, end));
+}
+
+void Soak::Run() {
+    const double seconds = SoakSeconds(), warmUp = std::min(WarmUpSeconds(), seconds);
+    const unsigned seed = Seed();
+    random_.seed(seed);
+    report_.Note("soak: seed " + std::to_string(seed) + " (replay with PALVEX_SOAK_SEED=" +
+                 std::to_string(seed) + "), " + std::to_string(static_cast<int>(seconds)) +
+                 " s, warm-up " + std::to_string(static_cast<int>(warmUp)) + " s");
+    if (!SetUp()) return;
+    report_.Note("soak: figures when set up: " + FiguresText(Sample(query_)));
+
+    const ULONGLONG startedAt = GetTickCount64();
+    const ULONGLONG endAt = startedAt + static_cast<ULONGLONG>(seconds * 1000);
+    const ULONGLONG warmAt = startedAt + static_cast<ULONGLONG>(warmUp * 1000);
+    ULONGLONG nextNoteAt = startedAt + 300000;
+    bool warm = false;
+    Figures start;
+    while (!toolEnded_ && GetTickCount64() < endAt) {
+        Do(Next());
+        if (toolEnded_) break;
+        CheckOneTool();
+        const ULONGLONG now = GetTickCount64();
+        if (!warm && now >= warmAt) {
+            warm = true;
+            start = Sample(query_);
+            // scripts/soak takes its resident-memory figure at start from here on.
+            report_.Note("soak: warm-up over, figures at start: " + FiguresText(start));
+        }
+        if (now >= nextNoteAt) {
+            nextNoteAt += 300000;
+            report_.Note("soak: after " + std::to_string((now - startedAt) / 1000) + " s, " +
+                         std::to_string(presses_) + " presses (" + std::to_string(handled_) +
+                         " handled), " + std::to_string(closed_ + killed_) + " restarts; " +
+                         FiguresText(Sample(query_)));
+        }
+        // The player's pause before the next thing.
+        Idle(static_cast<DWORD>(Random(150, 1500)));
+    }
+    if (!warm && !toolEnded_) {
+        start = Sample(query_);
+        report_.Note("soak: warm-up over, figures at start: " + FiguresText(start));
+    }
+    Finish(start);
+}
+
+}  // namespace
+
+// Time enough for the soak, its set-up and its last action.
+DWORD SoakTimeoutMs() {
+    return static_cast<DWORD>(SoakSeconds() * 1000) + 120000;
+}
+
+void RunSoak(Context& context) {
+    Soak soak(context);
+    soak.Run();
+}
+
+}  // namespace palvex_driver
