@@ -18,147 +18,16 @@
 // Between presses the driver waits for the lock-out's end, which shows: the
 // tool's delayed click lands on a window of the driver's (the catcher) that lies
 // under the cursor once the game and the tool are minimized.
-#include <functional>
 #include <string>
 
+#include "tests/wine/f9_press.h"
 #include "tests/wine/scenarios.h"
 
 namespace palvex_driver {
 namespace {
 
-constexpr wchar_t kCatcherClass[] = L"PalvexDriverClickCatcher";
-
-// Where the cursor stays during the presses: inside the area that the game
-// covers once maximized at 800 x 600, and on the catcher behind it.
-constexpr POINT kCursor{400, 300};
-
-constexpr DWORD kActTimeoutMs = 5000;
-
-struct Size {
-    int width = 0, height = 0;
-    bool operator==(const Size&) const = default;
-};
-constexpr Size kDesktop{1024, 768};
-constexpr Size kGameMode{800, 600};
-
-std::string ToString(Size size) {
-    return std::to_string(size.width) + "x" + std::to_string(size.height);
-}
-
-Size CurrentMode() {
-    DEVMODEW mode{};
-    mode.dmSize = sizeof mode;
-    if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode)) return {};
-    return {static_cast<int>(mode.dmPelsWidth), static_cast<int>(mode.dmPelsHeight)};
-}
-
-Size ScreenMetrics() {
-    return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-}
-
-std::string WindowState(HWND window) {
-    if (!IsWindow(window)) return "gone";
-    if (IsIconic(window)) return "minimized";
-    return IsZoomed(window) ? "maximized" : "restored";
-}
-
-// ---------------------------------------------------------------------------
-// The catcher: a window of the driver's under kCursor, behind the game, that
-// never takes the focus. It counts the clicks that land on it and the
-// WM_DISPLAYCHANGE messages that reach it, notes what the game looked like at
-// each, and releases F9 in the middle of the tick that switched the display.
-
-struct DisplayChange {
-    Size size;         // from the message
-    Size mode;         // EnumDisplaySettingsW in the driver at that moment
-    Size metrics;      // GetSystemMetrics in the driver at that moment
-    std::string game;  // the game window's state at that moment
-};
-
-struct Catcher {
-    HWND window = nullptr;
-    HWND game = nullptr;
-    int clicks = 0;
-    ULONGLONG lastClickAt = 0;
-    int displayChanges = 0;
-    DisplayChange lastChange;
-    bool releaseF9OnDisplayChange = false;
-    bool releasedF9 = false;
-    int pressedAgain = 0;
-};
-Catcher catcher;
-
-bool SendF9(bool down) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = VK_F9;
-    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(VK_F9, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-    return SendInput(1, &input, sizeof input) == 1;
-}
-
-LRESULT CALLBACK CatcherProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_MOUSEACTIVATE:
-            return MA_NOACTIVATE;
-        case WM_LBUTTONUP:
-            ++catcher.clicks;
-            catcher.lastClickAt = GetTickCount64();
-            return 0;
-        case WM_DISPLAYCHANGE:
-            ++catcher.displayChanges;
-            catcher.lastChange = {{LOWORD(lParam), HIWORD(lParam)},
-                                  CurrentMode(),
-                                  ScreenMetrics(),
-                                  catcher.game ? WindowState(catcher.game) : "none"};
-            if (catcher.releaseF9OnDisplayChange && !catcher.releasedF9) {
-                catcher.releasedF9 = SendF9(false);
-            }
-            return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-HWND CreateCatcher() {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = CatcherProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kCatcherClass;
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    RegisterClassW(&windowClass);
-    catcher = {};
-    // No focus for it: a window that takes the X input focus makes Wine release
-    // keys that only SendInput has pressed (see HoldF9).
-    catcher.window = CreateWindowExW(WS_EX_NOACTIVATE, kCatcherClass, L"palvex driver",
-                                     WS_POPUP | WS_VISIBLE, kCursor.x - 40, kCursor.y - 40, 80, 80,
-                                     nullptr, nullptr, windowClass.hInstance, nullptr);
-    PumpMessages();
-    return catcher.window;
-}
-
 // ---------------------------------------------------------------------------
 // Pressing F9
-
-// Keeps F9 down until done() holds or the deadline passes; returns whether done()
-// held. When a window takes the X input focus, Wine gives it the X server's key
-// state, which releases a key that only SendInput has pressed: whenever the key
-// is found up before done(), it is pressed again.
-bool HoldF9(const std::function<bool()>& done, DWORD timeoutMs) {
-    catcher.releasedF9 = false;
-    SendF9(true);
-    const bool held = PollUntil(
-        [&] {
-            if (done()) return true;
-            if (!catcher.releasedF9 && GetAsyncKeyState(VK_F9) >= 0) {
-                ++catcher.pressedAgain;
-                SendF9(true);
-            }
-            return false;
-        },
-        timeoutMs, 5);
-    if (!catcher.releasedF9) SendF9(false);
-    return held;
-}
 
 // A press meant to minimize the game: F9 held until the game's state changes
 // (a show counts too, so that a wrong toggle shows). Returns when that was
@@ -173,10 +42,7 @@ ULONGLONG PressToMinimize(HWND game) {
 // A press meant to show the game: F9 held until the catcher releases it on the
 // display switch.
 bool PressToShow() {
-    catcher.releaseF9OnDisplayChange = true;
-    const bool released = HoldF9([] { return catcher.releasedF9; }, kActTimeoutMs);
-    catcher.releaseF9OnDisplayChange = false;
-    return released;
+    return HoldF9([] { return false; }, kActTimeoutMs, true);
 }
 
 // Returns once the tool's thread is back in its message loop: a tick that was
@@ -193,17 +59,8 @@ struct Session {
     ToolProcess tool;
     StandInGame game;
     HWND form = nullptr;
-    ~Session() {
-        if (catcher.window) DestroyWindow(catcher.window);
-        catcher = {};
-    }
+    ~Session() { CloseCatcher(); }
 };
-
-bool NoGameYet(Report& report) {
-    HWND leftover = FindWindowW(nullptr, kGameTitle);
-    return report.Check(!leftover, "no game window before the scenario",
-                        "already open: " + DescribeWindow(leftover));
-}
 
 // Clicks C1 as the player does, on its box, and waits until it is unchecked.
 bool UncheckC1(Report& report, HWND form) {
@@ -232,7 +89,7 @@ bool RestoreTool(Report& report, HWND form) {
 }
 
 bool OpenCatcher(Report& report) {
-    const bool opened = CreateCatcher() != nullptr;
+    const bool opened = CreateCatcher(true) != nullptr;
     return report.Check(opened, "driver's catcher window opens",
                         "CreateWindowExW failed, error " + std::to_string(GetLastError()));
 }
@@ -254,12 +111,7 @@ bool SetUp(Context& context, Session& session, bool uncheckC1) {
     if (!OpenCatcher(report) || !StartGame(context, session.game, kGameTitle)) return false;
     catcher.game = session.game.window();
     HWND form = session.form;
-    const bool minimized = WaitUntilMinimized(form, kActTimeoutMs);
-    if (!report.Check(minimized, "the watcher minimizes the tool when the game comes up",
-                      "the tool window is " + WindowState(form)) ||
-        !RestoreTool(report, form)) {
-        return false;
-    }
+    if (!WatcherMinimizes(report, form) || !RestoreTool(report, form)) return false;
     const bool moved = MoveMouse(kCursor);
     return report.Check(moved, "cursor at 400,300", "the cursor did not get there");
 }
@@ -283,7 +135,7 @@ void CheckMinimize(Report& report, Session& session, const std::string& press, b
 
     // The click follows the tick, so every display change of the tick has
     // reached the catcher by then.
-    const bool clicked = PollUntil([&] { return catcher.clicks > catcherClicks; }, 3000);
+    const bool clicked = WaitForDelayedClick(catcherClicks);
     const ULONGLONG delay = clicked ? catcher.lastClickAt - seen : 0;
     report.Check(clicked && catcher.clicks == catcherClicks + 1 && delay >= 400,
                  press + ": one click where the cursor is, some 500 ms later",
@@ -309,8 +161,7 @@ void CheckMinimize(Report& report, Session& session, const std::string& press, b
                          ToString(catcher.lastChange.size));
     }
     Size mode;
-    const bool atSize =
-        PollUntil([&] { return (mode = CurrentMode()) == expected; }, kActTimeoutMs);
+    const bool atSize = WaitForMode(expected, mode);
     report.Check(
         atSize, press + " leaves the display at " + ToString(expected),
         "it is " + ToString(mode) + " (GetSystemMetrics: " + ToString(ScreenMetrics()) + ")");
@@ -339,8 +190,7 @@ void CheckShow(Report& report, Session& session, const std::string& press) {
     report.Note(press + ": at WM_DISPLAYCHANGE the driver read EnumDisplaySettingsW " +
                 ToString(change.mode) + ", GetSystemMetrics " + ToString(change.metrics));
     Size mode;
-    const bool atSize =
-        PollUntil([&] { return (mode = CurrentMode()) == kGameMode; }, kActTimeoutMs);
+    const bool atSize = WaitForMode(kGameMode, mode);
     report.Check(atSize, press + " leaves the display at 800x600", "it is " + ToString(mode));
     const bool shown = PollUntil([&] { return IsZoomed(game) && !IsIconic(game); }, kActTimeoutMs);
     report.Check(shown, press + " shows the game maximized",
@@ -363,11 +213,6 @@ void CheckShow(Report& report, Session& session, const std::string& press) {
                  press + ": the click lands where the cursor is",
                  landed ? "it landed at " + std::to_string(where.x) + "," + std::to_string(where.y)
                         : "the game received none");
-}
-
-void NotePressedAgain(Report& report) {
-    report.Note("F9 pressed again after Wine released it: " + std::to_string(catcher.pressedAgain) +
-                " times");
 }
 
 }  // namespace

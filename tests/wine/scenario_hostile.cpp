@@ -5,10 +5,10 @@
 // The presses work as in scenario_f9.cpp: F9 is held down until the tick that
 // saw it has acted, and released there; for a show, inside the driver's own
 // handler of the WM_DISPLAYCHANGE that the tool's tick sends before it shows
-// the game. A window of the driver's under the cursor (the observer) counts
-// the delayed click that ends each minimize's lock-out, and the display
-// changes. The stand-in games are moved into two slots clear of the cursor, so
-// that only the game that F9 shows covers it.
+// the game (f9_press.h). A window of the driver's under the cursor (the
+// catcher) counts the delayed click that ends each minimize's lock-out, and
+// the display changes. The stand-in games are moved into slots clear of the
+// cursor, so that only the game that F9 shows covers it.
 #include <windows.h>
 
 #include <algorithm>
@@ -17,49 +17,23 @@
 #include <string>
 #include <vector>
 
+#include "tests/wine/f9_press.h"
 #include "tests/wine/scenarios.h"
 
 namespace palvex_driver {
 namespace {
 
-constexpr wchar_t kObserverClass[] = L"PalvexDriverHostileObserver";
 // Posted to the stand-in game with wParam = milliseconds: its window thread
 // sleeps that long without pumping messages (tests/standin_game).
 constexpr UINT kMakeBusy = WM_APP + 3;
 
-constexpr POINT kCursor{400, 300};
-// Where the stand-in games stand: inside 800 x 600 and clear of the observer.
+// Where the stand-in games stand: inside 800 x 600 and clear of the catcher.
 constexpr RECT kLeftSlot{0, 0, 340, 250};
 constexpr RECT kRightSlot{460, 0, 800, 250};
 constexpr RECT kLowerSlot{100, 280, 340, 460};
 
-constexpr DWORD kActTimeoutMs = 5000;
 // The tool answers a message this soon after each step.
 constexpr DWORD kAnswerMs = 1000;
-
-struct Size {
-    int width = 0, height = 0;
-    bool operator==(const Size&) const = default;
-};
-constexpr Size kDesktop{1024, 768};
-constexpr Size kGameMode{800, 600};
-
-std::string ToString(Size size) {
-    return std::to_string(size.width) + "x" + std::to_string(size.height);
-}
-
-Size CurrentMode() {
-    DEVMODEW mode{};
-    mode.dmSize = sizeof mode;
-    if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode)) return {};
-    return {static_cast<int>(mode.dmPelsWidth), static_cast<int>(mode.dmPelsHeight)};
-}
-
-std::string WindowState(HWND window) {
-    if (!IsWindow(window)) return "gone";
-    if (IsIconic(window)) return "minimized";
-    return IsZoomed(window) ? "maximized" : "restored";
-}
 
 // What a window looks like from outside: its state and where it is.
 struct Look {
@@ -89,96 +63,7 @@ bool Answers(HWND window, DWORD timeoutMs) {
 }
 
 // ---------------------------------------------------------------------------
-// The observer: a window of the driver's under the cursor that never takes the
-// focus (a window that takes the X input focus makes Wine release keys that
-// only SendInput pressed). It counts the clicks that land on it and the display
-// changes that reach it, and can release F9 in the middle of the tick that
-// switched the display.
-
-struct Observer {
-    HWND window = nullptr;
-    int clicks = 0;
-    int displayChanges = 0;
-    Size lastChange;
-    ULONGLONG lastChangeAt = 0;
-    bool releaseF9OnDisplayChange = false;
-    bool releasedF9 = false;
-    int pressedAgain = 0;
-};
-Observer observer;
-
-bool SendF9(bool down) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = VK_F9;
-    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(VK_F9, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-    return SendInput(1, &input, sizeof input) == 1;
-}
-
-LRESULT CALLBACK ObserverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_MOUSEACTIVATE:
-            return MA_NOACTIVATE;
-        case WM_LBUTTONUP:
-            ++observer.clicks;
-            return 0;
-        case WM_DISPLAYCHANGE:
-            ++observer.displayChanges;
-            observer.lastChange = {LOWORD(lParam), HIWORD(lParam)};
-            observer.lastChangeAt = GetTickCount64();
-            if (observer.releaseF9OnDisplayChange && !observer.releasedF9) {
-                observer.releasedF9 = SendF9(false);
-            }
-            return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-bool OpenObserver(Report& report) {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = ObserverProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kObserverClass;
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    RegisterClassW(&windowClass);
-    observer = {};
-    observer.window = CreateWindowExW(WS_EX_NOACTIVATE, kObserverClass, L"palvex driver",
-                                      WS_POPUP | WS_VISIBLE, kCursor.x - 40, kCursor.y - 40, 80, 80,
-                                      nullptr, nullptr, windowClass.hInstance, nullptr);
-    PumpMessages();
-    return report.Check(observer.window != nullptr, "the driver's window under the cursor opens",
-                        "CreateWindowExW failed, error " + std::to_string(GetLastError()));
-}
-
-struct ObserverCloser {
-    ~ObserverCloser() {
-        if (observer.window) DestroyWindow(observer.window);
-        observer = {};
-    }
-};
-
-// ---------------------------------------------------------------------------
 // Pressing F9
-
-// Keeps F9 down until done() holds, the observer has released it or the
-// deadline passes. Whenever Wine has released the key (a window took the X
-// input focus) before then, it is pressed again.
-void HoldF9(const std::function<bool()>& done, DWORD timeoutMs) {
-    observer.releasedF9 = false;
-    SendF9(true);
-    PollUntil(
-        [&] {
-            if (observer.releasedF9 || done()) return true;
-            if (GetAsyncKeyState(VK_F9) >= 0) {
-                ++observer.pressedAgain;
-                SendF9(true);
-            }
-            return false;
-        },
-        timeoutMs, 5);
-    if (!observer.releasedF9) SendF9(false);
-}
 
 // One press that acts on a game: F9 held until one of the windows watched
 // changes, or, for a show, until the display switches. Returns whether either
@@ -188,9 +73,8 @@ bool PressOnce(
     const std::function<bool()>& stop = [] { return false; }) {
     std::vector<Look> before;
     for (HWND window : watched) before.push_back(LookOf(window));
-    const int displayChanges = observer.displayChanges;
+    const int displayChanges = catcher.displayChanges;
     bool acted = false;
-    observer.releaseF9OnDisplayChange = true;
     HoldF9(
         [&] {
             for (size_t i = 0; i < watched.size(); ++i) {
@@ -198,31 +82,14 @@ bool PressOnce(
             }
             return acted || stop();
         },
-        timeoutMs);
-    observer.releaseF9OnDisplayChange = false;
-    return acted || observer.displayChanges != displayChanges;
-}
-
-// A minimize ends with the delayed click on the observer, which ends the
-// lock-out; the next press may follow.
-bool LockOutEnds(int clicksBefore) {
-    return PollUntil([&] { return observer.clicks > clicksBefore; }, 3000);
-}
-
-bool WaitForMode(Size expected, Size& mode) {
-    return PollUntil([&] { return (mode = CurrentMode()) == expected; }, kActTimeoutMs);
+        timeoutMs, true);
+    return acted || catcher.displayChanges != displayChanges;
 }
 
 // ---------------------------------------------------------------------------
 
-bool NoGameYet(Report& report) {
-    HWND leftover = FindWindowW(nullptr, kGameTitle);
-    return report.Check(!leftover, "no game window before the scenario",
-                        "already open: " + DescribeWindow(leftover));
-}
-
 // Starts a stand-in titled title, moves it into slot and puts the cursor back
-// on the observer. The stand-in opens under the cursor; when it moves away,
+// on the catcher. The stand-in opens under the cursor; when it moves away,
 // Wine keeps the cursor where it was in the window, so that a click without a
 // move (the tool's) would land beside the slot.
 bool StartGame(Context& context, StandInGame& game, const std::wstring& title, const RECT& slot) {
@@ -248,12 +115,6 @@ bool StartGame(Context& context, StandInGame& game, const std::wstring& title, c
     return context.report.Check(placed, "a window titled \"" + Narrow(title) + "\" opens", error);
 }
 
-bool WatcherMinimizes(Report& report, HWND form) {
-    return report.Check(WaitUntilMinimized(form, kActTimeoutMs),
-                        "the watcher minimizes the tool when the game comes up",
-                        "the tool window is " + WindowState(form));
-}
-
 bool CheckAnswers(Report& report, HWND form, const std::string& step) {
     return report.Check(Answers(form, kAnswerMs), step + ": the tool answers a message",
                         "no answer to WM_NULL within " + std::to_string(kAnswerMs) + " ms");
@@ -274,6 +135,21 @@ std::string Which(HWND window, HWND first, HWND second) {
     return window ? DescribeWindow(window) : "none";
 }
 
+bool OpenCatcher(Report& report) {
+    const bool opened = CreateCatcher(false) != nullptr;
+    return report.Check(opened, "the driver's window under the cursor opens",
+                        "CreateWindowExW failed, error " + std::to_string(GetLastError()));
+}
+
+// How each scenario here begins: no game window yet, then the tool and the
+// catcher. Returns the tool's window, or 0 once a check has failed.
+HWND StartToolAndCatcher(Context& context, ToolProcess& tool) {
+    if (!NoGameYet(context.report)) return nullptr;
+    HWND form = StartTool(context, tool);
+    if (!form || !OpenCatcher(context.report)) return nullptr;
+    return form;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -283,11 +159,10 @@ std::string Which(HWND window, HWND first, HWND second) {
 
 void RunLookalikeTitles(Context& context) {
     Report& report = context.report;
-    ObserverCloser closer;
-    if (!NoGameYet(report)) return;
+    CatcherCloser closer;
     ToolProcess tool;
-    HWND form = StartTool(context, tool);
-    if (!form || !OpenObserver(report)) return;
+    HWND form = StartToolAndCatcher(context, tool);
+    if (!form) return;
     StandInGame folder, launcher;
     if (!StartGame(context, folder, L"CrossFire - Folder", kLeftSlot) ||
         !StartGame(context, launcher, L"CrossFire launcher", kRightSlot)) {
@@ -297,7 +172,7 @@ void RunLookalikeTitles(Context& context) {
     const std::vector<HWND> lookalikes{folder.window(), launcher.window()};
     const Look folderBefore = LookOf(folder.window()), launcherBefore = LookOf(launcher.window());
     const Look formBefore = LookOf(form);
-    const int displayChanges = observer.displayChanges;
+    const int displayChanges = catcher.displayChanges;
 
     std::string what;
     auto changed = [&] {
@@ -306,9 +181,9 @@ void RunLookalikeTitles(Context& context) {
             what = "\"CrossFire - Folder\" is " + ToString(LookOf(folder.window()));
         if (!(LookOf(launcher.window()) == launcherBefore))
             what = "\"CrossFire launcher\" is " + ToString(LookOf(launcher.window()));
-        if (observer.displayChanges != displayChanges || CurrentMode() != kDesktop)
+        if (catcher.displayChanges != displayChanges || CurrentMode() != kDesktop)
             what = "the display changed to " + ToString(CurrentMode());
-        if (observer.clicks != 0) what = "a click came";
+        if (catcher.clicks != 0) what = "a click came";
         return !what.empty();
     };
     // Nothing shows that a tick has looked, so F9 stays down for ten of the
@@ -349,7 +224,7 @@ void RunLookalikeTitles(Context& context) {
     }
     const Look folderAbove = LookOf(folder.window()), launcherAbove = LookOf(launcher.window());
     const ULONGLONG pressed = GetTickCount64();
-    const int clicks = observer.clicks;
+    const int clicks = catcher.clicks;
     const bool acted =
         PressOnce({game.window(), folder.window(), launcher.window()}, kActTimeoutMs);
     const ULONGLONG tookMs = GetTickCount64() - pressed;
@@ -361,7 +236,7 @@ void RunLookalikeTitles(Context& context) {
                      ToString(LookOf(launcher.window())));
     report.Note("F9 beside the game: the game minimized " + std::to_string(tookMs) +
                 " ms after F9 went down (the look-alikes had F9 for 1000 ms)");
-    LockOutEnds(clicks);
+    WaitForDelayedClick(clicks);
 
     // Letter case is the lookup's business; the tool adds no rule of its own.
     // What Wine's FindWindowA does with a window titled "crossfire":
@@ -405,61 +280,77 @@ struct TwoGames {
         return window == first.window() ? second.window() : first.window();
     }
 
-    // A press expected to minimize the window that the lookup returns, the
-    // other window left as it is and the display back at the desktop's size.
-    HWND Minimize(const std::string& press) {
+    // What a press began with: the window that the lookup returned, the other
+    // one and how that looked, and the catcher's counts.
+    struct Before {
+        HWND target, other;
+        Look otherLook;
+        int clicks, displayChanges;
+    };
+
+    // Notes which window the lookup returns, then holds F9 until that one or
+    // the other changes.
+    Before Press(const std::string& press) {
         HWND target = FindWindowW(nullptr, kGameTitle), other = Other(target);
         report.Note(press + ": FindWindowW returns " +
                     Which(target, first.window(), second.window()));
-        const Look otherBefore = LookOf(other);
-        const int clicks = observer.clicks, displayChanges = observer.displayChanges;
+        const Before before{target, other, LookOf(other), catcher.clicks, catcher.displayChanges};
         std::vector<HWND> watched{target};
         if (IsWindow(other)) watched.push_back(other);
         PressOnce(watched, kActTimeoutMs);
-        report.Check(IsIconic(target) && (!IsWindow(other) || LookOf(other) == otherBefore),
+        return before;
+    }
+
+    // Whether the other window is gone or as it was before the press.
+    static bool OtherAsBefore(const Before& before) {
+        return !IsWindow(before.other) || LookOf(before.other) == before.otherLook;
+    }
+
+    static std::string Windows(const Before& before) {
+        return "it is " + WindowState(before.target) + "; the other, " +
+               ToString(before.otherLook) + " before, is " + ToString(LookOf(before.other));
+    }
+
+    // After the press: the display at expected after one switch, and the tool
+    // answering.
+    void CheckSwitchedOnce(const std::string& press, const Before& before, Size expected) {
+        Size mode;
+        const bool atSize = WaitForMode(expected, mode);
+        report.Check(atSize && catcher.displayChanges == before.displayChanges + 1,
+                     press + " switches the display to " + ToString(expected) + " once",
+                     std::to_string(catcher.displayChanges - before.displayChanges) +
+                         " display changes; the display is " + ToString(mode));
+        CheckAnswers(report, form, press);
+    }
+
+    // A press expected to minimize the window that the lookup returns, the
+    // other window left as it is and the display back at the desktop's size.
+    HWND Minimize(const std::string& press) {
+        const Before before = Press(press);
+        report.Check(IsIconic(before.target) && OtherAsBefore(before),
                      press + " minimizes the window that the lookup returns, and only that one",
-                     "it is " + WindowState(target) + "; the other, " + ToString(otherBefore) +
-                         " before, is " + ToString(LookOf(other)));
-        const bool clicked = LockOutEnds(clicks);
+                     Windows(before));
+        const bool clicked = WaitForDelayedClick(before.clicks);
         report.Check(clicked, press + ": the delayed click comes where the cursor is",
                      "no click on the driver's window within 3 s; clicks on the games: " +
                          std::to_string(first.Clicks()) + ", " + std::to_string(second.Clicks()));
-        Size mode;
-        const bool atSize = WaitForMode(kDesktop, mode);
-        report.Check(atSize && observer.displayChanges == displayChanges + 1,
-                     press + " switches the display to 1024x768 once",
-                     std::to_string(observer.displayChanges - displayChanges) +
-                         " display changes; the display is " + ToString(mode));
-        CheckAnswers(report, form, press);
-        return target;
+        CheckSwitchedOnce(press, before, kDesktop);
+        return before.target;
     }
 
     // A press expected to show the window that the lookup returns maximized
     // at 800 x 600, the other left as it is.
     HWND Show(const std::string& press) {
-        HWND target = FindWindowW(nullptr, kGameTitle), other = Other(target);
-        report.Note(press + ": FindWindowW returns " +
-                    Which(target, first.window(), second.window()));
-        const Look otherBefore = LookOf(other);
-        const int displayChanges = observer.displayChanges;
-        std::vector<HWND> watched{target};
-        if (IsWindow(other)) watched.push_back(other);
-        PressOnce(watched, kActTimeoutMs);
+        const Before before = Press(press);
+        HWND target = before.target;
         const bool shown =
             PollUntil([&] { return IsZoomed(target) && !IsIconic(target); }, kActTimeoutMs);
-        report.Check(shown && (!IsWindow(other) || LookOf(other) == otherBefore),
+        report.Check(shown && OtherAsBefore(before),
                      press +
                          " shows the window that the lookup returns maximized, and only "
                          "that one",
-                     "it is " + WindowState(target) + "; the other, " + ToString(otherBefore) +
-                         " before, is " + ToString(LookOf(other)));
-        Size mode;
-        const bool atSize = WaitForMode(kGameMode, mode);
-        report.Check(atSize && observer.displayChanges == displayChanges + 1,
-                     press + " switches the display to 800x600 once",
-                     std::to_string(observer.displayChanges - displayChanges) +
-                         " display changes; the display is " + ToString(mode));
-        CheckAnswers(report, form, press);
+                     Windows(before));
+        CheckSwitchedOnce(press, before, kGameMode);
         return target;
     }
 };
@@ -468,11 +359,10 @@ struct TwoGames {
 
 void RunTwoGames(Context& context) {
     Report& report = context.report;
-    ObserverCloser closer;
-    if (!NoGameYet(report)) return;
+    CatcherCloser closer;
     ToolProcess tool;
-    HWND form = StartTool(context, tool);
-    if (!form || !OpenObserver(report)) return;
+    HWND form = StartToolAndCatcher(context, tool);
+    if (!form) return;
     StandInGame first, second;
     if (!StartGame(context, first, kGameTitle, kLeftSlot) ||
         !StartGame(context, second, kGameTitle, kRightSlot) || !WatcherMinimizes(report, form)) {
@@ -499,8 +389,7 @@ void RunTwoGames(Context& context) {
     games.Show("after the close, F9");
     games.Minimize("after the close, F9 again");
     report.Check(!tool.HasExited(), "the tool still runs", "PalvexCF.exe has ended");
-    report.Note("F9 pressed again after Wine released it: " +
-                std::to_string(observer.pressedAgain) + " times");
+    NotePressedAgain(report);
 }
 
 // ---------------------------------------------------------------------------
@@ -655,8 +544,8 @@ void PressWhileBusy(BusySession& session, const std::string& press) {
         return;
     }
     const Look gameBefore = LookOf(game);
-    const int clicksBefore = observer.clicks, gameClicksBefore = session.game.Clicks();
-    const int displayChanges = observer.displayChanges;
+    const int clicksBefore = catcher.clicks, gameClicksBefore = session.game.Clicks();
+    const int displayChanges = catcher.displayChanges;
     // When the driver first saw each thing change.
     const Size modeBefore = CurrentMode();
     ULONGLONG modeChanged = 0, gameChanged = 0, toolMinimized = 0;
@@ -726,10 +615,10 @@ void PressWhileBusy(BusySession& session, const std::string& press) {
         kActTimeoutMs);
     report.Check(sizeOk, press + ": the display is at 1024x768 or 800x600",
                  "it is " + ToString(mode));
-    if (IsIconic(game)) LockOutEnds(clicksBefore);  // the next press may follow
+    if (IsIconic(game)) WaitForDelayedClick(clicksBefore);  // the next press may follow
 
     sample();
-    const int changes = observer.displayChanges - displayChanges;
+    const int changes = catcher.displayChanges - displayChanges;
     auto ms = [&](ULONGLONG t) {
         return t ? std::to_string(static_cast<LONGLONG>(t - origin)) : std::string("never");
     };
@@ -737,7 +626,7 @@ void PressWhileBusy(BusySession& session, const std::string& press) {
                 " ms): F9 down at " + ms(down) + ", up at " + ms(up) + "; the game silent for " +
                 Longest(gameProbe.silences(), origin) +
                 "; the display change reached the driver at " +
-                ms(changes ? observer.lastChangeAt : 0) + ", the mode changed at " +
+                ms(changes ? catcher.lastChange.at : 0) + ", the mode changed at " +
                 ms(modeChanged) + ", the game changed at " + ms(gameChanged) +
                 ", the tool window minimized at " + ms(toolMinimized));
     report.Note(press +
@@ -748,7 +637,7 @@ void PressWhileBusy(BusySession& session, const std::string& press) {
     report.Note(press + ": the game was " + ToString(gameBefore) + ", is " +
                 ToString(LookOf(game)) + "; " + std::to_string(changes) +
                 " display changes, the display at " + ToString(mode) + "; the tool window " +
-                WindowState(form) + "; clicks: " + std::to_string(observer.clicks - clicksBefore) +
+                WindowState(form) + "; clicks: " + std::to_string(catcher.clicks - clicksBefore) +
                 " on the driver's window, " +
                 std::to_string(session.game.Clicks() - gameClicksBefore) + " on the game");
 }
@@ -758,7 +647,7 @@ void PressNormally(BusySession& session, const std::string& press) {
     Report& report = session.report;
     HWND game = session.game.window();
     const bool wasIconic = IsIconic(game);
-    const int clicks = observer.clicks;
+    const int clicks = catcher.clicks;
     PressOnce({game}, kActTimeoutMs);
     Size mode;
     if (wasIconic) {
@@ -771,7 +660,7 @@ void PressNormally(BusySession& session, const std::string& press) {
         const bool atSize = WaitForMode(kDesktop, mode);
         report.Check(IsIconic(game) && atSize, press + " minimizes the game at 1024x768",
                      "the game is " + WindowState(game) + ", the display " + ToString(mode));
-        LockOutEnds(clicks);
+        WaitForDelayedClick(clicks);
     }
     CheckAnswers(report, session.form, press);
 }
@@ -780,11 +669,10 @@ void PressNormally(BusySession& session, const std::string& press) {
 
 void RunBusyGame(Context& context) {
     Report& report = context.report;
-    ObserverCloser closer;
-    if (!NoGameYet(report)) return;
+    CatcherCloser closer;
     ToolProcess tool;
-    HWND form = StartTool(context, tool);
-    if (!form || !OpenObserver(report)) return;
+    HWND form = StartToolAndCatcher(context, tool);
+    if (!form) return;
     StandInGame game;
     if (!StartGame(context, game, kGameTitle, kLeftSlot) || !WatcherMinimizes(report, form)) {
         return;
@@ -794,8 +682,7 @@ void RunBusyGame(Context& context) {
     PressWhileBusy(session, "F9 again while the game is busy");
     PressNormally(session, "then F9");
     PressNormally(session, "then F9 again");
-    report.Note("F9 pressed again after Wine released it: " +
-                std::to_string(observer.pressedAgain) + " times");
+    NotePressedAgain(report);
 }
 
 }  // namespace palvex_driver

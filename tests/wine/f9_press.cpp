@@ -1,0 +1,143 @@
+#include "tests/wine/f9_press.h"
+
+namespace palvex_driver {
+
+constexpr wchar_t kCatcherClass[] = L"PalvexDriverClickCatcher";
+
+Catcher catcher;
+
+std::string ToString(Size size) {
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+Size CurrentMode() {
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode)) return {};
+    return {static_cast<int>(mode.dmPelsWidth), static_cast<int>(mode.dmPelsHeight)};
+}
+
+Size ScreenMetrics() {
+    return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+bool WaitForMode(Size expected, Size& mode) {
+    return PollUntil([&] { return (mode = CurrentMode()) == expected; }, kActTimeoutMs);
+}
+
+std::string WindowState(HWND window) {
+    if (!IsWindow(window)) return "gone";
+    if (IsIconic(window)) return "minimized";
+    return IsZoomed(window) ? "maximized" : "restored";
+}
+
+bool NoGameYet(Report& report) {
+    HWND leftover = FindWindowW(nullptr, kGameTitle);
+    return report.Check(!leftover, "no game window before the scenario",
+                        "already open: " + DescribeWindow(leftover));
+}
+
+bool WatcherMinimizes(Report& report, HWND form) {
+    const bool minimized = WaitUntilMinimized(form, kActTimeoutMs);
+    return report.Check(minimized, "the watcher minimizes the tool when the game comes up",
+                        "the tool window is " + WindowState(form));
+}
+
+// ---------------------------------------------------------------------------
+// The catcher
+
+namespace {
+
+LRESULT CALLBACK CatcherProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_MOUSEACTIVATE:
+            return MA_NOACTIVATE;
+        case WM_LBUTTONUP:
+            ++catcher.clicks;
+            catcher.lastClickAt = GetTickCount64();
+            return 0;
+        case WM_DISPLAYCHANGE: {
+            ++catcher.displayChanges;
+            DisplayChange& change = catcher.lastChange;
+            change = {{LOWORD(lParam), HIWORD(lParam)}, GetTickCount64(), {}, {}, {}};
+            if (catcher.noteModes) {
+                change.mode = CurrentMode();
+                change.metrics = ScreenMetrics();
+                change.game = catcher.game ? WindowState(catcher.game) : "none";
+            }
+            if (catcher.releaseF9OnDisplayChange && !catcher.releasedF9) {
+                catcher.releasedF9 = SendF9(false);
+            }
+            return 0;
+        }
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+HWND CreateCatcher(bool noteModes) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = CatcherProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kCatcherClass;
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    RegisterClassW(&windowClass);
+    catcher = {};
+    catcher.noteModes = noteModes;
+    // WS_EX_NOACTIVATE and MA_NOACTIVATE: no focus for it (see HoldF9).
+    catcher.window = CreateWindowExW(WS_EX_NOACTIVATE, kCatcherClass, L"palvex driver",
+                                     WS_POPUP | WS_VISIBLE, kCursor.x - 40, kCursor.y - 40, 80, 80,
+                                     nullptr, nullptr, windowClass.hInstance, nullptr);
+    PumpMessages();
+    return catcher.window;
+}
+
+void CloseCatcher() {
+    if (catcher.window) DestroyWindow(catcher.window);
+    catcher = {};
+}
+
+// ---------------------------------------------------------------------------
+// Pressing F9
+
+bool SendF9(bool down) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = VK_F9;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(VK_F9, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    return SendInput(1, &input, sizeof input) == 1;
+}
+
+bool HoldF9(const std::function<bool()>& done, DWORD timeoutMs, bool releaseOnDisplayChange) {
+    catcher.releaseF9OnDisplayChange = releaseOnDisplayChange;
+    catcher.releasedF9 = false;
+    SendF9(true);
+    const bool held = PollUntil(
+        [&] {
+            // Once the catcher has released the key, done() is not asked again
+            // and the key stays up.
+            if (catcher.releasedF9 || done()) return true;
+            if (GetAsyncKeyState(VK_F9) >= 0) {
+                ++catcher.pressedAgain;
+                SendF9(true);
+            }
+            return false;
+        },
+        timeoutMs, 5);
+    if (!catcher.releasedF9) SendF9(false);
+    catcher.releaseF9OnDisplayChange = false;
+    return held;
+}
+
+bool WaitForDelayedClick(int clicksBefore) {
+    return PollUntil([&] { return catcher.clicks > clicksBefore; }, 3000);
+}
+
+void NotePressedAgain(Report& report) {
+    report.Note("F9 pressed again after Wine released it: " + std::to_string(catcher.pressedAgain) +
+                " times");
+}
+
+}  // namespace palvex_driver
