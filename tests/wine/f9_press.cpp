@@ -17,6 +17,10 @@ Size CurrentMode() {
     return {static_cast<int>(mode.dmPelsWidth), static_cast<int>(mode.dmPelsHeight)};
 }
 
+bool AllowedMode(Size size) {
+    return size == kDesktop || size == kGameMode;
+}
+
 Size ScreenMetrics() {
     return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
@@ -60,6 +64,10 @@ LRESULT CALLBACK CatcherProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             ++catcher.displayChanges;
             DisplayChange& change = catcher.lastChange;
             change = {{LOWORD(lParam), HIWORD(lParam)}, GetTickCount64(), {}, {}, {}};
+            if (!AllowedMode(change.size)) {
+                ++catcher.otherModeChanges;
+                catcher.lastOtherMode = change.size;
+            }
             if (catcher.noteModes) {
                 change.mode = CurrentMode();
                 change.metrics = ScreenMetrics();

@@ -1,5 +1,5 @@
 // Pressing F9 and watching what it does, for the scenarios that press it
-// (scenario_f9.cpp, scenario_hostile.cpp).
+// (scenario_f9.cpp, scenario_hostile.cpp, scenario_soak.cpp).
 //
 // The tool samples F9 on a 100 ms tick and acts on every tick that finds it
 // down, so the driver holds the key down until the tick that saw it has acted
@@ -41,6 +41,8 @@ std::string ToString(Size size);
 // The display mode as EnumDisplaySettingsW(ENUM_CURRENT_SETTINGS) reads it; 0 x 0
 // when it fails.
 Size CurrentMode();
+// Whether the display may be at this size: the desktop's or the game's.
+bool AllowedMode(Size size);
 // The screen's size as GetSystemMetrics reads it.
 Size ScreenMetrics();
 // Waits up to kActTimeoutMs for the display mode to be expected; mode is the
@@ -59,8 +61,9 @@ bool WatcherMinimizes(Report& report, HWND form);
 // The catcher: a window of the driver's under kCursor, behind the game, that
 // never takes the focus (a window that takes the X input focus makes Wine
 // release keys that only SendInput has pressed). It counts the clicks that land
-// on it and the WM_DISPLAYCHANGE messages that reach it, and releases F9 in the
-// middle of the tick that switched the display when HoldF9 asks it to.
+// on it and the WM_DISPLAYCHANGE messages that reach it (apart, those to a size
+// that is not AllowedMode), and releases F9 in the middle of the tick that
+// switched the display when HoldF9 asks it to.
 
 struct DisplayChange {
     Size size;         // from the message
@@ -79,6 +82,8 @@ struct Catcher {
     ULONGLONG lastClickAt = 0;
     int displayChanges = 0;
     DisplayChange lastChange;
+    int otherModeChanges = 0;  // of displayChanges, those to a size not AllowedMode
+    Size lastOtherMode;
     bool releaseF9OnDisplayChange = false;
     bool releasedF9 = false;
     int pressedAgain = 0;  // how often HoldF9 found the key released by Wine

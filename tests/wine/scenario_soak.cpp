@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/wine/f9_press.h"
 #include "tests/wine/scenarios.h"
 
 namespace palvex_driver {
@@ -73,42 +74,12 @@ unsigned Seed() {
 }
 
 // ---------------------------------------------------------------------------
-// The display and the windows
-
-constexpr POINT kCursor{400, 300};  // on the catcher, inside the game at 800 x 600
-
-struct Size {
-    int width = 0, height = 0;
-    bool operator==(const Size&) const = default;
-};
-constexpr Size kDesktop{1024, 768};
-constexpr Size kGameMode{800, 600};
-
-std::string ToString(Size size) {
-    return std::to_string(size.width) + "x" + std::to_string(size.height);
-}
-
-Size CurrentMode() {
-    DEVMODEW mode{};
-    mode.dmSize = sizeof mode;
-    if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode)) return {};
-    return {static_cast<int>(mode.dmPelsWidth), static_cast<int>(mode.dmPelsHeight)};
-}
-
-bool AllowedMode(Size size) {
-    return size == kDesktop || size == kGameMode;
-}
+// The tool's windows and processes
 
 Size WindowSize(HWND window) {
     RECT rect{};
     GetWindowRect(window, &rect);
     return {rect.right - rect.left, rect.bottom - rect.top};
-}
-
-std::string WindowState(HWND window) {
-    if (!IsWindow(window)) return "gone";
-    if (IsIconic(window)) return "minimized";
-    return IsZoomed(window) ? "maximized" : "restored";
 }
 
 // Every top-level window of the tool's class, shown or not, of any process.
@@ -137,69 +108,6 @@ int ToolProcesses() {
     }
     CloseHandle(snapshot);
     return count;
-}
-
-// ---------------------------------------------------------------------------
-// The catcher: a window of the driver's under the cursor, behind everything,
-// that never takes the focus (a window taking the focus makes Wine release a
-// key held by SendInput). It receives the click that follows each minimize, and
-// every WM_DISPLAYCHANGE.
-
-constexpr wchar_t kCatcherClass[] = L"PalvexDriverSoakCatcher";
-
-struct Catcher {
-    HWND window = nullptr;
-    int clicks = 0;
-    ULONGLONG lastClickAt = 0;
-    int displayChanges = 0;
-    int badChanges = 0;
-    Size badChange;
-};
-Catcher catcher;
-
-LRESULT CALLBACK CatcherProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_MOUSEACTIVATE:
-            return MA_NOACTIVATE;
-        case WM_LBUTTONUP:
-            ++catcher.clicks;
-            catcher.lastClickAt = GetTickCount64();
-            return 0;
-        case WM_DISPLAYCHANGE: {
-            ++catcher.displayChanges;
-            const Size size{LOWORD(lParam), HIWORD(lParam)};
-            if (!AllowedMode(size)) {
-                ++catcher.badChanges;
-                catcher.badChange = size;
-            }
-            return 0;
-        }
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-HWND CreateCatcher() {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = CatcherProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kCatcherClass;
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    RegisterClassW(&windowClass);
-    catcher = {};
-    catcher.window = CreateWindowExW(WS_EX_NOACTIVATE, kCatcherClass, L"palvex driver",
-                                     WS_POPUP | WS_VISIBLE, kCursor.x - 40, kCursor.y - 40, 80, 80,
-                                     nullptr, nullptr, windowClass.hInstance, nullptr);
-    PumpMessages();
-    return catcher.window;
-}
-
-bool SendF9(bool down) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = VK_F9;
-    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(VK_F9, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-    return SendInput(1, &input, sizeof input) == 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -347,8 +255,7 @@ public:
     explicit Soak(Context& context) : context_(context), report_(context.report) {}
     ~Soak() {
         if (query_) CloseHandle(query_);
-        if (catcher.window) DestroyWindow(catcher.window);
-        catcher = {};
+        CloseCatcher();
     }
 
     void Run();
@@ -405,7 +312,7 @@ private:
     int badModes_ = 0;
     Size badMode_;
 
-    int presses_ = 0, handled_ = 0, longPresses_ = 0, pressedAgain_ = 0;
+    int presses_ = 0, handled_ = 0, longPresses_ = 0;
     int minimizes_ = 0, caught_ = 0;
     // presses that ended in a minimize; its click caught
     int closed_ = 0, killed_ = 0, restores_ = 0, resizes_ = 0, closeNo_ = 0;
@@ -446,11 +353,7 @@ bool Soak::ShowTool() {
 }
 
 bool Soak::SetUp() {
-    HWND leftover = FindWindowW(nullptr, kGameTitle);
-    if (!report_.Check(!leftover, "no game window before the soak",
-                       "already open: " + DescribeWindow(leftover))) {
-        return false;
-    }
+    if (!NoGameYet(report_)) return false;
     form_ = StartTool(context_, tool_);
     if (!form_) return false;
     formSize_ = WindowSize(form_);
@@ -459,7 +362,7 @@ bool Soak::SetUp() {
                        "OpenProcess failed, error " + std::to_string(GetLastError()))) {
         return false;
     }
-    if (!report_.Check(CreateCatcher() != nullptr, "driver's catcher window opens",
+    if (!report_.Check(CreateCatcher(false) != nullptr, "driver's catcher window opens",
                        "CreateWindowExW failed, error " + std::to_string(GetLastError()))) {
         return false;
     }
@@ -468,12 +371,7 @@ bool Soak::SetUp() {
                        "the stand-in game starts", error)) {
         return false;
     }
-    const bool minimized = WaitUntilMinimized(form_, 5000);
-    if (!report_.Check(minimized, "the watcher minimizes the tool when the game comes up",
-                       "the tool window is " + WindowState(form_)) ||
-        !ShowTool()) {
-        return false;
-    }
+    if (!WatcherMinimizes(report_, form_) || !ShowTool()) return false;
     return report_.Check(MoveMouse(kCursor), "cursor at 400,300", "the cursor did not get there");
 }
 
@@ -519,9 +417,9 @@ void Soak::Do(Action action) {
     }
 }
 
-// One F9 press of a random length. F9 is held with SendInput as scenario_f9.cpp
-// holds it: whenever Wine releases it (a window took the focus), it goes down
-// again until the press is over.
+// One F9 press of a random length, held with HoldF9: whenever Wine releases
+// the key (a window took the focus), it goes down again until the press is
+// over. The soak's own checks (Watch) go on meanwhile.
 void Soak::Press() {
     if (!IsWindow(game_.window())) {  // a start that failed before
         game_.Terminate();
@@ -571,19 +469,13 @@ void Soak::Press() {
     };
 
     downAt = GetTickCount64();
-    SendF9(true);
-    Wait(
+    HoldF9(
         [&] {
+            Watch();
             observe();
-            if (GetTickCount64() - downAt >= static_cast<ULONGLONG>(holdMs)) return true;
-            if (GetAsyncKeyState(VK_F9) >= 0) {
-                ++pressedAgain_;
-                SendF9(true);
-            }
-            return false;
+            return toolEnded_ || GetTickCount64() - downAt >= static_cast<ULONGLONG>(holdMs);
         },
-        holdMs + 2000, 5);
-    SendF9(false);
+        holdMs + 2000);
     const ULONGLONG upAt = GetTickCount64();
     lastChangeAt = std::max(lastChangeAt, upAt);
 
@@ -757,7 +649,7 @@ std::string Soak::FiguresNote(const Figures& start, const Figures& end) const {
            " restarts=" + std::to_string(closed_ + killed_) + " closed=" + std::to_string(closed_) +
            " killed=" + std::to_string(killed_) + " restores=" + std::to_string(restores_) +
            " resizes=" + std::to_string(resizes_) + " close_no=" + std::to_string(closeNo_) +
-           " f9_pressed_again=" + std::to_string(pressedAgain_) +
+           " f9_pressed_again=" + std::to_string(catcher.pressedAgain) +
            " display_changes=" + std::to_string(catcher.displayChanges) +
            " minimizes=" + std::to_string(minimizes_) +
            " clicks_caught=" + std::to_string(caught_) + " gdi=" + pair(start.gdi, end.gdi) +
@@ -775,11 +667,11 @@ void Soak::Finish(const Figures& start) {
         return "PalvexCF.exe ended with exit code " + std::to_string(code);
     }());
     if (unlisted_) report_.Fail("soak", std::to_string(unlisted_) + " more problems, not listed");
-    report_.Check(badModes_ == 0 && catcher.badChanges == 0,
+    report_.Check(badModes_ == 0 && catcher.otherModeChanges == 0,
                   "the display is only ever 1024x768 or 800x600",
                   std::to_string(badModes_) + " samples at another mode, the last " +
-                      ToString(badMode_) + "; " + std::to_string(catcher.badChanges) +
-                      " WM_DISPLAYCHANGE to another, the last " + ToString(catcher.badChange));
+                      ToString(badMode_) + "; " + std::to_string(catcher.otherModeChanges) +
+                      " WM_DISPLAYCHANGE to another, the last " + ToString(catcher.lastOtherMode));
     if (toolEnded_) return;
 
     DWORD_PTR ignored = 0;
