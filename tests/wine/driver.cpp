@@ -37,6 +37,9 @@ constexpr Scenario kScenarios[] = {
     {L"two-games", RunTwoGames, true},
     {L"busy-game", RunBusyGame, true},
     {L"soak", RunSoak, true, SoakTimeoutMs},
+    // For scripts/bench: measurements, not tests (scenario_reaction.cpp).
+    {L"reaction", RunReaction, true, ReactionTimeoutMs},
+    {L"startup-time", RunStartupTime, false, StartupTimeTimeoutMs},
     // For scripts/run: waits until the tool that it started has shown and painted its window.
     {L"wait-window", RunWaitWindow, false},
     // For scripts/run: waits until the stand-in game has shown and painted its window.

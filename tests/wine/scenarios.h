@@ -36,6 +36,10 @@ void RunTwoGames(Context& context);
 void RunBusyGame(Context& context);
 void RunSoak(Context& context);
 DWORD SoakTimeoutMs();  // the soak's watchdog time, from its length
+void RunReaction(Context& context);
+DWORD ReactionTimeoutMs();
+void RunStartupTime(Context& context);
+DWORD StartupTimeTimeoutMs();
 void RunWaitWindow(Context& context);
 void RunWaitGame(Context& context);
 

@@ -1,0 +1,62 @@
+// The skeleton that both reference programs share: one top-level window and
+// the tool's five timers, with the tool's intervals and enabled states at
+// start. What a tick does is the program's own OnTick.
+#pragma once
+
+#include <windows.h>
+
+namespace bench_reference {
+
+struct TimerStart {
+    UINT_PTR id;
+    UINT intervalMs;
+    bool enabled;
+};
+
+// As the tool starts them: Timer1 polls F9, Timer2 waits for a delayed click,
+// Timer3 centres the window, Timer4 and Timer5 watch for the game.
+inline constexpr TimerStart kTimers[] = {
+    {1, 100, true}, {2, 500, false}, {3, 60000, true}, {4, 1000, true}, {5, 1000, true},
+};
+
+// Defined by each program: what its window does on WM_TIMER.
+void OnTick(HWND window, UINT_PTR timer);
+
+inline LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
+                                   LPARAM lParam) noexcept {
+    switch (message) {
+        case WM_TIMER:
+            OnTick(window, wParam);
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+inline int Run(HINSTANCE instance, const wchar_t* name) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = name;
+    if (!RegisterClassW(&windowClass)) return 1;
+    HWND window = CreateWindowExW(
+        0, name, name, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
+        CW_USEDEFAULT, 420, 260, nullptr, nullptr, instance, nullptr);
+    if (!window) return 1;
+    for (const TimerStart& timer : kTimers) {
+        if (timer.enabled && !SetTimer(window, timer.id, timer.intervalMs, nullptr)) return 1;
+    }
+    ShowWindow(window, SW_SHOWNORMAL);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}
+
+}  // namespace bench_reference

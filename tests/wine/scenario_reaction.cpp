@@ -1,0 +1,247 @@
+// Measurements for scripts/bench, not tests: they write figures beside the
+// result file and check only that every step they wait for happened.
+//
+// "reaction": how long F9 takes to act. With the stand-in game up, the driver
+// presses F9 at random moments relative to the tool's 100 ms poll and times,
+// at about 1 ms resolution, from its key-down to the game window minimized,
+// and on the next press to the game window maximized. Between presses it waits
+// as scenario_f9.cpp does: after a minimize for the delayed click that ends
+// the lock-out, after a show for the game's click; then for the tool's thread
+// to be idle. Writes "minimize MS" and "show MS" lines to RESULT-times.txt.
+//
+// "startup-time": starts the exe given as PALVEXCF_EXE (the tool or a
+// reference program) several times, one copy at a time, and times from just
+// before CreateProcessW to the first visible top-level window of that process.
+// Writes "startup MS" lines to RESULT-times.txt.
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "tests/wine/f9_press.h"
+#include "tests/wine/scenarios.h"
+
+namespace palvex_driver {
+namespace {
+
+int EnvCount(const wchar_t* name, int fallback) {
+    wchar_t text[32] = {};
+    const DWORD length = GetEnvironmentVariableW(name, text, 32);
+    if (length == 0 || length >= 32) return fallback;
+    const long value = std::wcstol(text, nullptr, 10);
+    return value > 0 ? static_cast<int>(value) : fallback;
+}
+
+// Presses in each direction.
+int ReactionPresses() {
+    return EnvCount(L"PALVEX_REACTION_PRESSES", 60);
+}
+
+int StartupRuns() {
+    return EnvCount(L"PALVEX_STARTUP_RUNS", 10);
+}
+
+double NowMs() {
+    static const double frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) * 1000.0 / frequency;
+}
+
+// The figures file beside the result file: reaction.txt -> reaction-times.txt.
+class Times {
+public:
+    explicit Times(const std::wstring& resultPath) {
+        std::wstring path = resultPath;
+        if (path.size() > 4 && path.compare(path.size() - 4, 4, L".txt") == 0)
+            path.resize(path.size() - 4);
+        file_ = _wfopen((path + L"-times.txt").c_str(), L"w");
+    }
+    ~Times() {
+        if (file_) fclose(file_);
+    }
+    Times(const Times&) = delete;
+    Times& operator=(const Times&) = delete;
+
+    bool opened() const { return file_ != nullptr; }
+    void Add(const char* what, double ms) {
+        std::fprintf(file_, "%s %.3f\n", what, ms);
+        std::fflush(file_);
+    }
+
+private:
+    FILE* file_ = nullptr;
+};
+
+// Lets the driver's windows work for ms milliseconds.
+void Pause(DWORD ms) {
+    PollUntil([] { return false; }, ms, 1);
+}
+
+// F9 down, kept down (pressed again when Wine releases it) until reached()
+// holds or the catcher has released it and reached() holds; polled every
+// millisecond. Returns the milliseconds from key-down to reached(), or -1.
+double TimePress(const std::function<bool()>& reached, bool releaseOnDisplayChange) {
+    catcher.releaseF9OnDisplayChange = releaseOnDisplayChange;
+    catcher.releasedF9 = false;
+    const double start = NowMs();
+    double took = -1;
+    if (SendF9(true)) {
+        while (NowMs() - start < kActTimeoutMs) {
+            PumpMessages();  // the catcher's WM_DISPLAYCHANGE, sent by the tool's tick
+            if (reached()) {
+                took = NowMs() - start;
+                break;
+            }
+            if (!catcher.releasedF9 && GetAsyncKeyState(VK_F9) >= 0) {
+                ++catcher.pressedAgain;
+                SendF9(true);
+            }
+            Sleep(1);
+        }
+    }
+    if (!catcher.releasedF9) SendF9(false);
+    catcher.releaseF9OnDisplayChange = false;
+    return took;
+}
+
+// Returns once the tool's thread is back in its message loop.
+bool ToolIdle(HWND form) {
+    DWORD_PTR result = 0;
+    return SendWithTimeout(form, WM_NULL, 0, 0, result);
+}
+
+// Reports a failed step (only failures: a passing step would add a line per press).
+bool Step(Report& report, bool ok, const std::string& name, const std::string& detail) {
+    if (!ok) report.Fail(name, detail);
+    return ok;
+}
+
+}  // namespace
+
+DWORD ReactionTimeoutMs() {
+    // A press pair takes about 1.5 s: the press, the delayed click, the pauses.
+    return static_cast<DWORD>(ReactionPresses()) * 4000 + 60000;
+}
+
+void RunReaction(Context& context) {
+    Report& report = context.report;
+    Times times(context.resultPath);
+    if (!report.Check(times.opened(), "figures file opens", "cannot write it")) return;
+    if (!NoGameYet(report)) return;
+    ToolProcess tool;
+    HWND form = StartTool(context, tool);
+    if (!form) return;
+    CatcherCloser closer;
+    if (!report.Check(CreateCatcher(false) != nullptr, "driver's catcher window opens",
+                      "CreateWindowExW failed, error " + std::to_string(GetLastError()))) {
+        return;
+    }
+    StandInGame game;
+    std::string error;
+    if (!report.Check(game.Start(context.exePath, kGameTitle, 20000, error),
+                      "the stand-in game opens", error)) {
+        return;
+    }
+    HWND window = catcher.game = game.window();
+    if (!WatcherMinimizes(report, form)) return;
+    if (!report.Check(MoveMouse(kCursor), "cursor at 400,300", "the cursor did not get there")) {
+        return;
+    }
+
+    const unsigned seed = static_cast<unsigned>(GetTickCount64()) ^ GetCurrentProcessId();
+    report.Note("reaction: seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    // Key-downs fall anywhere in the 100 ms poll: the pause before each one
+    // spans three polls.
+    std::uniform_int_distribution<int> pauseMs(0, 299);
+
+    const int presses = ReactionPresses();
+    int minimized = 0, shown = 0;
+    for (int i = 0; i < presses; ++i) {
+        // Game shown (restored at first, maximized later): F9 minimizes it.
+        Pause(static_cast<DWORD>(pauseMs(random)));
+        const int catcherClicks = catcher.clicks;
+        const double down = TimePress([&] { return IsIconic(window) != 0; }, false);
+        if (!Step(report, down >= 0, "press " + std::to_string(2 * i + 1) + " minimizes the game",
+                  "the game window is " + WindowState(window) + " after " +
+                      std::to_string(kActTimeoutMs) + " ms")) {
+            break;
+        }
+        times.Add("minimize", down);
+        ++minimized;
+        if (!Step(report, WaitForDelayedClick(catcherClicks) && ToolIdle(form),
+                  "the delayed click follows minimize " + std::to_string(i + 1),
+                  "no click on the catcher within 3 s")) {
+            break;
+        }
+
+        // Game minimized: F9 switches the display and shows it maximized.
+        Pause(static_cast<DWORD>(pauseMs(random)));
+        const int gameClicks = game.Clicks();
+        const double up = TimePress([&] { return IsZoomed(window) && !IsIconic(window); }, true);
+        if (!Step(report, up >= 0, "press " + std::to_string(2 * i + 2) + " shows the game",
+                  "the game window is " + WindowState(window) + " after " +
+                      std::to_string(kActTimeoutMs) + " ms")) {
+            break;
+        }
+        times.Add("show", up);
+        ++shown;
+        const bool clicked =
+            PollUntil([&] { return game.Clicks() > gameClicks; }, kActTimeoutMs) && ToolIdle(form);
+        if (!Step(report, clicked, "the game's click follows show " + std::to_string(i + 1),
+                  "the game received none")) {
+            break;
+        }
+    }
+    report.Check(minimized == presses && shown == presses,
+                 "every press acted (" + std::to_string(presses) + " each way)",
+                 std::to_string(minimized) + " minimized, " + std::to_string(shown) + " shown");
+    NotePressedAgain(report);
+}
+
+DWORD StartupTimeTimeoutMs() {
+    return static_cast<DWORD>(StartupRuns()) * 30000 + 30000;
+}
+
+void RunStartupTime(Context& context) {
+    Report& report = context.report;
+    Times times(context.resultPath);
+    if (!report.Check(times.opened(), "figures file opens", "cannot write it")) return;
+    const int runs = StartupRuns();
+    int timed = 0;
+    for (int i = 0; i < runs; ++i) {
+        ToolProcess program;
+        std::string error;
+        const double start = NowMs();
+        if (!Step(report, program.Start(context.exePath, error), "start " + std::to_string(i + 1),
+                  error)) {
+            break;
+        }
+        const bool shown = PollUntil(
+            [&] {
+                return !VisibleTopLevelWindows(nullptr, program.id()).empty() ||
+                       program.HasExited();
+            },
+            20000, 1);
+        const double took = NowMs() - start;
+        if (!Step(report, shown && !program.HasExited(),
+                  "start " + std::to_string(i + 1) + " shows a window",
+                  program.HasExited() ? "the program ended" : "none within 20 s")) {
+            break;
+        }
+        times.Add("startup", took);
+        ++timed;
+        program.Terminate();
+        // The next copy starts alone: the tool would end as a second one.
+        Pause(200);
+    }
+    report.Check(timed == runs, "every start timed",
+                 std::to_string(timed) + " of " + std::to_string(runs));
+}
+
+}  // namespace palvex_driver
