@@ -316,6 +316,7 @@ private:
     int minimizes_ = 0, caught_ = 0;
     // presses that ended in a minimize; its click caught
     int closed_ = 0, killed_ = 0, restores_ = 0, resizes_ = 0, closeNo_ = 0;
+    int closeClickedAgain_ = 0;  // clicks on No after the first
 };
 
 void Soak::Problem(const std::string& name, const std::string& detail) {
@@ -568,8 +569,13 @@ void Soak::Resize() {
 }
 
 // WM_CLOSE as from the title bar's close button; No clicked in the question.
+// A player's click on that button first brings the tool to the front, so the
+// driver does that too: a question asked behind the maximized game would take
+// the click meant for No on the game.
 void Soak::CloseAnsweredNo() {
     if (!ShowTool()) return;
+    SetForegroundWindow(form_);
+    Wait([&] { return GetForegroundWindow() == form_; }, 2000);
     PostMessageW(form_, WM_CLOSE, 0, 0);
     HWND box = nullptr;
     Wait(
@@ -587,12 +593,27 @@ void Soak::CloseAnsweredNo() {
         return;
     }
     HWND no = GetDlgItem(box, IDNO);
-    RECT button{};
-    if (no) GetWindowRect(no, &button);
-    if (!no || !ClickAt({(button.left + button.right) / 2, (button.top + button.bottom) / 2})) {
-        Problem("No in the close question", no ? "the click did not get there" : "no No button");
+    if (!no) {
+        Problem("No in the close question", "no No button");
+        return;
     }
-    const bool gone = Wait([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 3000);
+    RECT button{};
+    GetWindowRect(no, &button);
+    const POINT centre{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    if (!Wait([&] { return WindowFromPoint(centre) == no; }, 3000)) {
+        Problem("the close question is in front",
+                "at its No button lies " + DescribeWindow(WindowFromPoint(centre)));
+    }
+    // A box that has just become visible may not yet be on the X screen, which
+    // then hands the click to what lies below: a player clicks again, and so
+    // does the driver, up to three times. Only a box that stays open after all
+    // three is a fault.
+    bool gone = false;
+    for (int click = 0; click < 3 && !gone && !toolEnded_; ++click) {
+        if (click > 0) ++closeClickedAgain_;
+        if (!ClickAt(centre)) Problem("No in the close question", "the click did not get there");
+        gone = Wait([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 1500);
+    }
     const bool kept =
         gone &&
         Wait([&] { return IsWindowVisible(form_) && IsWindowEnabled(form_) && !IsIconic(form_); },
@@ -600,7 +621,7 @@ void Soak::CloseAnsweredNo() {
     MoveMouse(kCursor);
     if (toolEnded_) return;
     if (!gone) {
-        Problem("No closes the close question", "it is still open 3 s after the click");
+        Problem("No closes the close question", "it is still open after three clicks on No");
         // Out of the way, so that the soak can go on.
         PostMessageW(box, WM_COMMAND, IDNO, 0);
         Wait([&] { return !IsWindow(box); }, 3000);
@@ -649,6 +670,7 @@ std::string Soak::FiguresNote(const Figures& start, const Figures& end) const {
            " restarts=" + std::to_string(closed_ + killed_) + " closed=" + std::to_string(closed_) +
            " killed=" + std::to_string(killed_) + " restores=" + std::to_string(restores_) +
            " resizes=" + std::to_string(resizes_) + " close_no=" + std::to_string(closeNo_) +
+           " close_clicked_again=" + std::to_string(closeClickedAgain_) +
            " f9_pressed_again=" + std::to_string(catcher.pressedAgain) +
            " display_changes=" + std::to_string(catcher.displayChanges) +
            " minimizes=" + std::to_string(minimizes_) +
