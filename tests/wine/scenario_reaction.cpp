@@ -7,7 +7,9 @@
 // and on the next press to the game window maximized. Between presses it waits
 // as scenario_f9.cpp does: after a minimize for the delayed click that ends
 // the lock-out, after a show for the game's click; then for the tool's thread
-// to be idle. Writes "minimize MS" and "show MS" lines to RESULT-times.txt.
+// to be idle. Writes "minimize MS" and "show MS" lines to RESULT-times.txt,
+// and after each show "switch MS": key-down to the WM_DISPLAYCHANGE of its
+// display switch (GetTickCount64, to the millisecond).
 //
 // "startup-time": starts the exe given as PALVEXCF_EXE (the tool or a
 // reference program) several times, one copy at a time, and times from just
@@ -183,6 +185,8 @@ void RunReaction(Context& context) {
         // Game minimized: F9 switches the display and shows it maximized.
         Pause(static_cast<DWORD>(pauseMs(random)));
         const int gameClicks = game.Clicks();
+        const int displayChanges = catcher.displayChanges;
+        const ULONGLONG downAt = GetTickCount64();
         const double up = TimePress([&] { return IsZoomed(window) && !IsIconic(window); }, true);
         if (!Step(report, up >= 0, "press " + std::to_string(2 * i + 2) + " shows the game",
                   "the game window is " + WindowState(window) + " after " +
@@ -190,6 +194,11 @@ void RunReaction(Context& context) {
             break;
         }
         times.Add("show", up);
+        // The tick switches the display before it shows the game: how much of
+        // the time that took (the catcher notes when its WM_DISPLAYCHANGE came).
+        if (catcher.displayChanges > displayChanges) {
+            times.Add("switch", static_cast<double>(catcher.lastChange.at - downAt));
+        }
         ++shown;
         const bool clicked =
             PollUntil([&] { return game.Clicks() > gameClicks; }, kActTimeoutMs) && ToolIdle(form);
