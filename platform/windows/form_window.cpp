@@ -94,10 +94,33 @@ std::vector<std::wstring_view> WrapLines(HDC dc, std::wstring_view text, int wid
     return lines;
 }
 
+// Common Controls 6 draw a themed check box's caption in the visual style's
+// colour, whatever WM_CTLCOLORSTATIC sets: the design's white on dark green
+// would turn black. A themed text box trades its sunken edge for a flat frame.
+// Without a visual style a control is drawn the classic way, as designed.
+// uxtheme.dll is not among the DLLs that Windows always takes from the system
+// folder, so it is loaded from there by path; without it there is no visual
+// style to turn off.
+void TurnOffVisualStyles(const std::vector<HWND>& controls) {
+    if (controls.empty()) return;
+    const Library uxtheme = LoadSystemLibrary(L"uxtheme.dll");
+    if (!uxtheme) return;
+    using SetWindowThemeFunction = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
+    const auto setWindowTheme = reinterpret_cast<SetWindowThemeFunction>(
+        reinterpret_cast<void (*)()>(::GetProcAddress(uxtheme.get(), "SetWindowTheme")));
+    if (!setWindowTheme) return;
+    // A blank that names no class of the visual style, as Windows documents;
+    // Wine ignores a truly empty one.
+    for (const HWND control : controls) setWindowTheme(control, L" ", L" ");
+}
+
 }  // namespace
 
 FormWindow::FormWindow(HINSTANCE instance, const FormDesign& design, FormEvents& events)
     : instance_(instance), design_(design), events_(events), density_(ReadScreenDensity()) {
+    // COMCTL32.DLL is imported, not loaded by path: the manifest's dependency on
+    // Common Controls 6 makes the loader take it from the side-by-side store
+    // (and the version 6 that the manifest asks for is not in system32).
     INITCOMMONCONTROLSEX common{sizeof(common), ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&common);
     RegisterClasses();
@@ -263,8 +286,9 @@ void FormWindow::CreateFonts() {
     };
     defaultFont_ = create(design_.defaultFont);
     for (const ControlDesign& control : design_.controls) {
-        if (control.font && !fonts_.contains(control.font)) {
-            fonts_.emplace(control.font, create(*control.font));
+        const auto same = [&](const auto& created) { return created.first == control.font; };
+        if (control.font && std::none_of(fonts_.begin(), fonts_.end(), same)) {
+            fonts_.emplace_back(control.font, create(*control.font));
         }
     }
 }
@@ -306,13 +330,22 @@ void FormWindow::CreateControls() {
         }
     }
 
+    std::vector<HWND> classic;
     std::vector<const ControlDesign*> focusable;
     for (const Child& child : children_) {
-        if (TakesFocus(child.design->kind)) focusable.push_back(child.design);
+        const ControlDesign& design = *child.design;
+        if (design.kind == ControlKind::CheckBox || design.kind == ControlKind::TextBox) {
+            classic.push_back(child.window);
+        }
+        // By tab index, and in the design's order for equal indexes: sorted as
+        // they come, which needs none of std::stable_sort's code in the exe.
+        if (TakesFocus(design.kind)) {
+            auto at = focusable.end();
+            while (at != focusable.begin() && (*(at - 1))->tabIndex > design.tabIndex) --at;
+            focusable.insert(at, &design);
+        }
     }
-    std::stable_sort(
-        focusable.begin(), focusable.end(),
-        [](const ControlDesign* a, const ControlDesign* b) { return a->tabIndex < b->tabIndex; });
+    TurnOffVisualStyles(classic);
     for (const ControlDesign* control : focusable)
         tabOrder_.push_back(FindChild(control->id)->window);
 }
@@ -767,21 +800,20 @@ RECT FormWindow::PixelRect(const TwipsRect& bounds) const {
 }
 
 HFONT FormWindow::FontFor(const FontDesign* font) const {
-    if (font) {
-        if (const auto found = fonts_.find(font); found != fonts_.end()) return found->second.get();
+    for (const auto& [design, created] : fonts_) {
+        if (design == font) return created.get();
     }
     return defaultFont_.get();
 }
 
 HBRUSH FormWindow::BrushFor(Rgb colour) {
     const COLORREF key = ToColorRef(colour);
-    auto found = brushes_.find(key);
-    if (found == brushes_.end()) {
-        Brush brush(::CreateSolidBrush(key));
-        if (!brush) ThrowLastError("CreateSolidBrush");
-        found = brushes_.emplace(key, std::move(brush)).first;
+    for (const auto& [created, brush] : brushes_) {
+        if (created == key) return brush.get();
     }
-    return found->second.get();
+    Brush brush(::CreateSolidBrush(key));
+    if (!brush) ThrowLastError("CreateSolidBrush");
+    return brushes_.emplace_back(key, std::move(brush)).second.get();
 }
 
 const FormWindow::Child* FormWindow::FindChild(ControlId id) const {

@@ -5,9 +5,9 @@
 
 #include <windows.h>
 
-#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/form_design.h"
@@ -119,8 +119,10 @@ private:
     ScreenDensity density_;
 
     Font defaultFont_;
-    std::map<const FontDesign*, Font> fonts_;
-    std::map<COLORREF, Brush> brushes_;
+    // A handful of each: searched in turn, which also keeps std::map's code
+    // out of the exe.
+    std::vector<std::pair<const FontDesign*, Font>> fonts_;
+    std::vector<std::pair<COLORREF, Brush>> brushes_;
     Icon bigIcon_;
     Icon smallIcon_;
     HCURSOR handCursor_ = nullptr;  // a resource: not destroyed

@@ -18,6 +18,19 @@ std::wstring Utf8ToUtf16(std::string_view text) {
     return wide;
 }
 
+// A full path rather than LOAD_LIBRARY_SEARCH_SYSTEM32, which Windows 7 knows
+// only with an update; the DLL's own dependencies are then looked for in the
+// system folder too.
+Library LoadSystemLibrary(const wchar_t* fileName) {
+    wchar_t folder[MAX_PATH] = {};
+    const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return Library();
+    std::wstring path(folder, length);
+    if (path.back() != L'\\') path += L'\\';
+    path += fileName;
+    return Library(::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+}
+
 ScreenDensity ReadScreenDensity() {
     const ScreenDc screen;
     if (!screen.get()) ThrowLastError("GetDC");

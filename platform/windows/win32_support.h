@@ -1,6 +1,6 @@
 // Small pieces shared by the Windows layer: owners for the handles and GDI
-// objects it creates, text conversion, the screen's density and the last-resort
-// failure report.
+// objects it creates, text conversion, loading a system DLL, the screen's
+// density and the last-resort failure report.
 #pragma once
 
 #include <windows.h>
@@ -30,6 +30,16 @@ struct KernelHandleDeleter {
     void operator()(HANDLE handle) const noexcept { ::CloseHandle(handle); }
 };
 using KernelHandle = std::unique_ptr<void, KernelHandleDeleter>;
+
+struct LibraryDeleter {
+    void operator()(HMODULE library) const noexcept { ::FreeLibrary(library); }
+};
+using Library = std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryDeleter>;
+
+// Loads a DLL by its full path in the system folder, never by its bare name:
+// Windows would look in the exe's folder first, where a planted copy could lie
+// in a download folder. Empty when the system has no such DLL.
+Library LoadSystemLibrary(const wchar_t* fileName);
 
 // Detaches the window from its object before destroying it, so that the
 // messages sent during destruction no longer reach a half-destroyed object.

@@ -1,6 +1,7 @@
 // The program: Form1 on the Win32 platform, its start-up, then the message loop.
 #include <windows.h>
 
+#include <cstdlib>
 #include <exception>
 
 #include "app/form1_design.h"
@@ -9,26 +10,22 @@
 #include "platform/windows/win32_platform.h"
 #include "platform/windows/win32_support.h"
 
-namespace {
-
-// Without this the system would scale the window as a bitmap at high density;
-// aware, the layout keeps its size in twips. Per-monitor awareness arrived
-// with Windows 10, so it is looked up rather than linked.
-void BecomeDpiAware() {
-    using SetAwarenessContext = BOOL(WINAPI*)(HANDLE);
-    const auto perMonitorV2 = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4));
-    if (const HMODULE user32 = ::GetModuleHandleW(L"user32.dll")) {
-        const auto set = reinterpret_cast<SetAwarenessContext>(reinterpret_cast<void (*)()>(
-            ::GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
-        if (set && set(perMonitorV2)) return;
-    }
-    ::SetProcessDPIAware();
+#if defined(__GLIBCXX__)
+// libstdc++'s default terminate handler names the exception's type on stderr,
+// which a GUI program does not have, and pulls in the C++ demangler and
+// MinGW's printf with it: a quarter of the exe. Ending the same way without
+// the message keeps the behaviour and drops them. Every exception is caught
+// before it could reach std::terminate; this is only the last resort.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {
+    std::abort();
 }
+}  // namespace __gnu_cxx
+#endif
 
-}  // namespace
-
+// The manifest (resources/app.manifest) makes the process DPI-aware before
+// any of this runs.
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    BecomeDpiAware();
     try {
         palvex::win32::Win32Platform platform;
         palvex::Form1 form(platform);
