@@ -333,7 +333,7 @@ def main():
                       met(ratio(st["tool"], st["floor"]) <= STARTUP_TO_FLOOR)))
         if sizes:
             fs, ls_, ts = (int(sizes.get(n, 0)) for n in ("floor", "limit", "tool"))
-            w("| exe size (KB) | %.1f | %.1f | %.1f | %.2f | | under 200 KB | %s |"
+            w("| exe size (KiB) | %.1f | %.1f | %.1f | %.2f | | under 200 KiB | %s |"
               % (fs / 1024, ls_ / 1024, ts / 1024, ratio(ts, fs), met(ts < SIZE_LIMIT_BYTES)))
         memory = memory_breakdown(work)
         if memory:

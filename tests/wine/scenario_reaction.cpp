@@ -84,9 +84,10 @@ void Pause(DWORD ms) {
     PollUntil([] { return false; }, ms, 1);
 }
 
-// F9 down, kept down (pressed again when Wine releases it) until reached()
-// holds or the catcher has released it and reached() holds; polled every
-// millisecond. Returns the milliseconds from key-down to reached(), or -1.
+// F9 down and kept down (pressed again whenever Wine has released it) until
+// reached() holds, unless the catcher released it first, in the tick's display
+// switch; polled about every millisecond. Returns the milliseconds from
+// key-down to reached(), or -1 after kActTimeoutMs.
 double TimePress(const std::function<bool()>& reached, bool releaseOnDisplayChange) {
     catcher.releaseF9OnDisplayChange = releaseOnDisplayChange;
     catcher.releasedF9 = false;
