@@ -188,6 +188,8 @@ std::optional<LRESULT> FormWindow::OnControlNotification(UINT message, WPARAM wP
 }
 
 LRESULT FormWindow::OnFormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST)
+        RelayToToolTips(message, wParam, lParam);
     if (auto handled = OnControlNotification(message, wParam, lParam)) return *handled;
     switch (message) {
         case WM_ERASEBKGND:
@@ -417,28 +419,42 @@ void FormWindow::SetIcons() {
     ::SendMessageW(form_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
 }
 
+// The tooltips learn of the pointer from the form's own mouse messages. The
+// tooltip's own subclassing (TTF_SUBCLASS) would do the same, but it puts a
+// lookup of window properties in front of every message the form gets, ten
+// timer ticks a second among them, and under Wine each is a server round trip.
+void FormWindow::RelayToToolTips(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!tips_) return;
+    const MSG relayed{form_,
+                      message,
+                      wParam,
+                      lParam,
+                      static_cast<DWORD>(::GetMessageTime()),
+                      PointOf(static_cast<LPARAM>(::GetMessagePos()))};
+    ::SendMessageW(tips_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+}
+
 void FormWindow::CreateToolTips() {
-    HWND tips = nullptr;
     for (const Label& label : labels_) {
         if (label.design->tooltip.empty() || label.design->parent != Parent::Form1) continue;
-        if (!tips) {
+        if (!tips_) {
             // Owned by the form, so it goes when the form goes.
-            tips = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                                     WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form_, nullptr,
-                                     instance_, nullptr);
-            if (!tips) ThrowLastError("CreateWindowExW(tooltip)");
+            tips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                      WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form_, nullptr,
+                                      instance_, nullptr);
+            if (!tips_) ThrowLastError("CreateWindowExW(tooltip)");
         }
         std::wstring text = Utf8ToUtf16(label.design->tooltip);
         TTTOOLINFOW tool{};
         // Without the version 6 common controls the larger structure is refused.
         tool.cbSize = TTTOOLINFOW_V2_SIZE;
-        tool.uFlags = TTF_SUBCLASS;
+        tool.uFlags = 0;  // RelayToToolTips passes the mouse messages on
         tool.hwnd = form_;
         tool.uId = static_cast<UINT_PTR>(label.design->id);
         tool.rect = label.rect;
         tool.lpszText = text.data();
-        if (!::SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool))) {
+        if (!::SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool))) {
             throw OperationFailed("TTM_ADDTOOLW failed");
         }
     }

@@ -82,6 +82,7 @@ private:
     void StackChildren();
     void SetIcons();
     void CreateToolTips();
+    void RelayToToolTips(UINT message, WPARAM wParam, LPARAM lParam);
     void StartTimers();
 
     void OnPaint();
@@ -126,6 +127,7 @@ private:
     Icon bigIcon_;
     Icon smallIcon_;
     HCURSOR handCursor_ = nullptr;  // a resource: not destroyed
+    HWND tips_ = nullptr;           // the labels' tooltips; owned by the form
 
     std::vector<Child> children_;
     std::vector<Label> labels_;  // stacking order, topmost first
