@@ -350,7 +350,9 @@ def main():
               "%s %.0f to %.0f ms (90th percentile %.0f)"
               % (NAMES[n], min(v for _, v in startup[n]), max(v for _, v in startup[n]),
                  percentile([v for _, v in startup[n]], 90))
-              for n in NAMES if startup.get(n)) + ".")
+              for n in NAMES if startup.get(n)) + ". floor and limit run the same code until "
+          "their first tick, so their ratio (limit / floor %.2f) shows how far the start-up "
+          "ratio can be trusted on this machine in this run." % ratio(st["limit"], st["floor"]))
         w("")
         w("<details><summary>Each round</summary>")
         w("")
