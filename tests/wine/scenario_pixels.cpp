@@ -38,6 +38,9 @@ constexpr Twips kLabel7_1 = InFrame({420, 1770, 1005, 195});
 constexpr Twips kText1{1590, 1890, 1305, 240};
 constexpr Twips kText2 = InFrame({1440, 1770, 1305, 210});
 constexpr Twips kCommand3{4080, 2520, 1545, 465};
+constexpr Twips kC1{150, 2790, 3735, 285};  // white on the window, enabled
+constexpr Twips kC2{150, 2520, 1935, 255};  // white on the window, disabled
+constexpr int kCheckBoxCaptionLeft = 16;    // pixels: the box and its gap come first
 
 // Client pixels covered by a design rectangle, shrunk by inset on each side.
 RECT Pixels(Twips r, int inset = 0) {
@@ -115,6 +118,98 @@ void CheckTextColour(Report& report, const Client& client, const std::string& na
     const int count = client.Count(r, colour, 8);
     report.Check(count >= 8, name,
                  std::to_string(count) + " pixels of " + ToString(colour) + " in " + RectText(r));
+}
+
+Rgb SysColour(int index) {
+    const DWORD c = GetSysColor(index);
+    return {GetRValue(c), GetGValue(c), GetBValue(c)};
+}
+
+// A check box's caption: the pixels right of its box.
+RECT CaptionPixels(Twips checkBox) {
+    RECT r = Pixels(checkBox);
+    r.left += kCheckBoxCaptionLeft;
+    return r;
+}
+
+// The caption in the colour that WM_CTLCOLORSTATIC sets: a visual style's
+// check box draws its own (black) text colour instead.
+void CheckCaptionColour(Report& report, const Client& client, const std::string& name,
+                        Twips checkBox, Rgb colour) {
+    const RECT r = CaptionPixels(checkBox);
+    const int count = client.Count(r, colour, 8);
+    const int black = client.Count(r, {0, 0, 0}, 24);
+    report.Check(count >= 100 && black == 0, name,
+                 std::to_string(count) + " pixels of " + ToString(colour) + " and " +
+                     std::to_string(black) + " black ones in " + RectText(r));
+}
+
+// A disabled check box's caption, classic style: embossed, in the 3-D shadow
+// colour over a 3-D highlight copy; a visual style draws it flat in grey.
+void CheckEmbossedCaption(Report& report, const Client& client, const std::string& name,
+                          Twips checkBox) {
+    const RECT r = CaptionPixels(checkBox);
+    const Rgb shadow = SysColour(COLOR_3DSHADOW), highlight = SysColour(COLOR_3DHILIGHT);
+    const int shadows = client.Count(r, shadow, 2), highlights = client.Count(r, highlight, 2);
+    report.Check(shadows >= 50 && highlights >= 50, name,
+                 std::to_string(shadows) + " pixels of " + ToString(shadow) + " and " +
+                     std::to_string(highlights) + " of " + ToString(highlight) + " in " +
+                     RectText(r));
+}
+
+// The longest run of colour along length pixels from start, step by step.
+int LongestRun(const Client& client, POINT start, POINT step, int length, Rgb colour) {
+    int best = 0, run = 0;
+    for (int i = 0; i < length; ++i) {
+        run = Near(client.At(start.x + i * step.x, start.y + i * step.y), colour, 2) ? run + 1 : 0;
+        best = std::max(best, run);
+    }
+    return best;
+}
+
+// The classic sunken edge (EDGE_SUNKEN) on the top and left of a text box's
+// window: the 3-D shadow outside, the dark shadow inside. A visual style draws
+// a flat one-colour frame instead. r is the window's rectangle.
+void CheckSunkenTextBox(Report& report, const Client& client, const std::string& name, RECT r) {
+    const Rgb shadow = SysColour(COLOR_3DSHADOW), dark = SysColour(COLOR_3DDKSHADOW);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    struct Line {
+        const char* what;
+        POINT start, step;
+        int length;
+        Rgb colour;
+    };
+    const Line lines[] = {
+        {"top outer", {r.left, r.top}, {1, 0}, width - 1, shadow},
+        {"left outer", {r.left, r.top}, {0, 1}, height - 1, shadow},
+        {"top inner", {r.left + 1, r.top + 1}, {1, 0}, width - 3, dark},
+        {"left inner", {r.left + 1, r.top + 1}, {0, 1}, height - 3, dark},
+    };
+    std::string wrong;
+    for (const Line& line : lines) {
+        const int run = LongestRun(client, line.start, line.step, line.length, line.colour);
+        if (run < line.length) {
+            wrong += std::string(" ") + line.what + ": " + std::to_string(run) + " of " +
+                     std::to_string(line.length) + " pixels " + ToString(line.colour) + ";";
+        }
+    }
+    report.Check(wrong.empty(), name, "in " + RectText(r) + ":" + wrong);
+}
+
+// A classic check box's box has the same sunken edge on its left: 13 pixels
+// tall, vertically centred in the control.
+void CheckSunkenCheckBox(Report& report, const Client& client, const std::string& name,
+                         Twips checkBox) {
+    const RECT r = Pixels(checkBox);
+    const int height = r.bottom - r.top;
+    const Rgb shadow = SysColour(COLOR_3DSHADOW), dark = SysColour(COLOR_3DDKSHADOW);
+    const int outer = LongestRun(client, {r.left, r.top}, {0, 1}, height, shadow);
+    const int inner = LongestRun(client, {r.left + 1, r.top}, {0, 1}, height, dark);
+    report.Check(outer >= 10 && inner >= 8, name,
+                 "down x=" + std::to_string(r.left) + " " + std::to_string(outer) +
+                     " pixels in a row of " + ToString(shadow) +
+                     ", down x=" + std::to_string(r.left + 1) + " " + std::to_string(inner) +
+                     " of " + ToString(dark));
 }
 
 // S1: a 2-pixel line at client x or y = 2; its far edges at the window's outer
@@ -213,6 +308,15 @@ void RunPixels(Context& context) {
     CheckDominant(report, client, "Text1 shown over Frame1, not greyed", Pixels(kText1, 3),
                   windowColour);
     CheckDominant(report, client, "Text2 not greyed", Pixels(kText2, 3), windowColour);
+
+    // Check boxes and text boxes are drawn the classic way, as designed,
+    // whatever visual style the exe's Common Controls 6 would bring.
+    CheckCaptionColour(report, client, "C1 caption white, none black", kC1, kWhite);
+    CheckEmbossedCaption(report, client, "C2 caption embossed (disabled)", kC2);
+    CheckSunkenCheckBox(report, client, "C1 box sunken", kC1);
+    CheckSunkenCheckBox(report, client, "C2 box sunken", kC2);
+    CheckSunkenTextBox(report, client, "Text1 sunken edge", Pixels(kText1));
+    CheckSunkenTextBox(report, client, "Text2 sunken edge", Pixels(kText2));
 }
 
 void RunWaitWindow(Context& context) {
