@@ -708,6 +708,11 @@ bool FormWindow::OnSetCursor(HWND window, int hitTest) {
 
 // A link label is clicked when the button goes down and comes up over it.
 void FormWindow::OnLeftButtonDown(POINT at) {
+    // A press that was queued before the close question disabled the form
+    // still arrives, from inside the question's own message loop: taken as a
+    // press on the link, it would hold the capture and keep every click from
+    // the question's buttons.
+    if (!::IsWindowEnabled(form_)) return;
     if (const Label* link = LinkAt(at)) {
         pressedLink_ = link->design->id;
         ::SetCapture(form_);

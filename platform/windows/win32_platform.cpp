@@ -214,6 +214,8 @@ float Win32Platform::TwipsPerPixelY() {
 int Win32Platform::ShowMessageBox(std::string_view prompt, std::string_view title,
                                   unsigned buttons) {
     const HWND owner = window_ ? window_->Handle() : nullptr;
+    // The box must have the mouse: a half-made press on the link would keep it.
+    if (owner && ::GetCapture() == owner) ::ReleaseCapture();
     const int pressed =
         ::MessageBoxW(owner, Utf8ToUtf16(prompt).c_str(), Utf8ToUtf16(title).c_str(), buttons);
     if (pressed == 0) ThrowLastError("MessageBoxW");

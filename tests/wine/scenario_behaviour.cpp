@@ -229,6 +229,30 @@ void CheckCloseAnsweredNo(Report& report, ToolProcess& tool, HWND form) {
     AnswerNo(report, tool, form, box, before, "No (clicked) keeps the tool as it was");
 }
 
+// A press on the website link that reaches the form while the close question
+// is up (one queued before the question disabled the form arrives from inside
+// the question's message loop) must leave the mouse to the question: taken
+// as a press on the link, it would hold the capture, and no click would reach
+// No. The driver sends the press, so it is handled before the check.
+void CheckLinkPressBehindQuestion(Report& report, ToolProcess& tool, HWND form) {
+    const RECT before = WindowRectOf(form);
+    PostMessageW(form, WM_CLOSE, 0, 0);
+    HWND box = CheckQuestionBox(report, form, "WM_CLOSE asks the close question again");
+    if (!box) return;
+    // Label3 at 2580, 3120 twips, a little inside, in client pixels at 96 dpi.
+    const LPARAM onLink = MAKELPARAM(2580 / 15 + 30, 3120 / 15 + 7);
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(form, WM_LBUTTONDOWN, MK_LBUTTON, onLink, SMTO_ABORTIFHUNG, 3000, &ignored);
+    GUITHREADINFO input{};
+    input.cbSize = sizeof input;
+    const bool read = GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &input);
+    report.Check(read && input.hwndCapture != form,
+                 "a press on the link behind the question leaves the mouse to it",
+                 read ? "the tool window holds the capture" : "GetGUIThreadInfo failed");
+    AnswerNo(report, tool, form, box, before,
+             "No (clicked) after the press keeps the tool as it was");
+}
+
 // A logoff: there is no session to end under Wine, so the driver sends the
 // tool the WM_QUERYENDSESSION that Windows sends each top-level window, from a
 // thread of its own since the answer waits for the question.
@@ -341,6 +365,7 @@ void RunBehaviour(Context& context) {
     CheckSizeLock(report, form);
     CheckCommand3(report, form);
     CheckCloseAnsweredNo(report, tool, form);
+    CheckLinkPressBehindQuestion(report, tool, form);
     CheckLogoffAnsweredNo(report, tool, form);
     CheckCloseAnsweredYes(report, tool, form);
 }
