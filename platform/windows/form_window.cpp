@@ -738,6 +738,17 @@ void FormWindow::OnTimer(UINT_PTR id) {
 
 // The window is never destroyed: not closing means ending the process.
 void FormWindow::OnClose() {
+    // A close request that comes while the form is in its keyboard menu mode
+    // (Alt pressed and released) would ask its question inside the menu's
+    // loop, which keeps the mouse from the question's buttons: the menu ends
+    // first and the request comes again once its loop has returned.
+    GUITHREADINFO input{};
+    input.cbSize = sizeof input;
+    if (::GetGUIThreadInfo(::GetCurrentThreadId(), &input) && (input.flags & GUI_INMENUMODE)) {
+        ::EndMenu();
+        ::PostMessageW(form_, WM_CLOSE, 0, 0);
+        return;
+    }
     bool cancel = false;
     if (whole_) events_.OnCloseRequest(cancel);
     if (!cancel) EndProcessNow();

@@ -253,6 +253,28 @@ void CheckLinkPressBehindQuestion(Report& report, ToolProcess& tool, HWND form) 
              "No (clicked) after the press keeps the tool as it was");
 }
 
+// The same when the close request comes while the form is in its keyboard
+// menu mode (Alt pressed and released): the menu holds the capture on the
+// form, and the question must take it back.
+void CheckMenuModeBehindQuestion(Report& report, ToolProcess& tool, HWND form) {
+    const RECT before = WindowRectOf(form);
+    PostMessageW(form, WM_SYSCOMMAND, SC_KEYMENU, 0);
+    const DWORD thread = GetWindowThreadProcessId(form, nullptr);
+    GUITHREADINFO input{};
+    input.cbSize = sizeof input;
+    const bool inMenu = PollUntil(
+        [&] { return GetGUIThreadInfo(thread, &input) && (input.flags & GUI_INMENUMODE); }, 3000);
+    if (!report.Check(inMenu, "SC_KEYMENU puts the tool window in menu mode",
+                      "no menu mode within 3 s")) {
+        return;
+    }
+    PostMessageW(form, WM_CLOSE, 0, 0);
+    HWND box = CheckQuestionBox(report, form, "WM_CLOSE in menu mode asks the close question");
+    if (!box) return;
+    AnswerNo(report, tool, form, box, before,
+             "No (clicked) from menu mode keeps the tool as it was");
+}
+
 // A logoff: there is no session to end under Wine, so the driver sends the
 // tool the WM_QUERYENDSESSION that Windows sends each top-level window, from a
 // thread of its own since the answer waits for the question.
@@ -366,6 +388,7 @@ void RunBehaviour(Context& context) {
     CheckCommand3(report, form);
     CheckCloseAnsweredNo(report, tool, form);
     CheckLinkPressBehindQuestion(report, tool, form);
+    CheckMenuModeBehindQuestion(report, tool, form);
     CheckLogoffAnsweredNo(report, tool, form);
     CheckCloseAnsweredYes(report, tool, form);
 }
