@@ -568,6 +568,24 @@ void Soak::Resize() {
     }
 }
 
+// What a box's thread says of its input, for a click that did not arrive.
+std::string InputStateOf(HWND box, POINT at) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    const bool read = GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &info);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    return "under the point " + DescribeWindow(WindowFromPoint(at)) + "; cursor at " +
+           std::to_string(cursor.x) + "," + std::to_string(cursor.y) + "; foreground " +
+           DescribeWindow(GetForegroundWindow()) +
+           (read ? "; the box's thread: active " + DescribeWindow(info.hwndActive) + ", capture " +
+                       DescribeWindow(info.hwndCapture) + ", flags " + std::to_string(info.flags) +
+                       ", move/size " + DescribeWindow(info.hwndMoveSize) + ", menu owner " +
+                       DescribeWindow(info.hwndMenuOwner) + ", focus " +
+                       DescribeWindow(info.hwndFocus)
+                 : "; the box's thread state unread");
+}
+
 // WM_CLOSE as from the title bar's close button; No clicked in the question.
 // A player's click on that button first brings the tool to the front, so the
 // driver does that too: a question asked behind the maximized game would take
@@ -606,14 +624,17 @@ void Soak::CloseAnsweredNo() {
     }
     // A box that has just become visible may not yet be on the X screen, which
     // then hands the click to what lies below: a player clicks again, and so
-    // does the driver, up to three times. Only a box that stays open after all
-    // three is a fault.
+    // does the driver, the pointer coming to the button in small steps as a
+    // hand moves it. A box that three such clicks do not answer is a fault;
+    // the detail says who held the mouse.
     bool gone = false;
     for (int click = 0; click < 3 && !gone && !toolEnded_; ++click) {
         if (click > 0) ++closeClickedAgain_;
+        for (int step = 12; step > 0; step -= 4) MoveMouse({centre.x - step, centre.y - step});
         if (!ClickAt(centre)) Problem("No in the close question", "the click did not get there");
         gone = Wait([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 1500);
     }
+    const std::string inputState = gone ? std::string() : InputStateOf(box, centre);
     const bool kept =
         gone &&
         Wait([&] { return IsWindowVisible(form_) && IsWindowEnabled(form_) && !IsIconic(form_); },
@@ -621,10 +642,11 @@ void Soak::CloseAnsweredNo() {
     MoveMouse(kCursor);
     if (toolEnded_) return;
     if (!gone) {
-        Problem("No closes the close question", "it is still open after three clicks on No");
+        Problem("No closes the close question",
+                "three clicks on No did not answer it: " + inputState);
         // Out of the way, so that the soak can go on.
-        PostMessageW(box, WM_COMMAND, IDNO, 0);
-        Wait([&] { return !IsWindow(box); }, 3000);
+        PostMessageW(no, BM_CLICK, 0, 0);
+        Wait([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 3000);
     } else if (!kept) {
         Problem("No keeps the tool as it was", "its window is " + WindowState(form_) +
                                                    (IsWindowEnabled(form_) ? "" : ", disabled"));
