@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <utility>
 
 namespace palvex_driver {
@@ -360,6 +361,15 @@ HWND FocusOfThread(DWORD threadId) {
     info.cbSize = sizeof info;
     if (!GetGUIThreadInfo(threadId, &info)) return nullptr;
     return info.hwndFocus;
+}
+
+double EnvNumber(const wchar_t* name, double fallback) {
+    wchar_t text[64] = {};
+    const DWORD length = GetEnvironmentVariableW(name, text, 64);
+    if (length == 0 || length >= 64) return fallback;
+    wchar_t* end = nullptr;
+    const double value = std::wcstod(text, &end);
+    return end != text && value >= 0 ? value : fallback;
 }
 
 std::string DescribeWindow(HWND window) {

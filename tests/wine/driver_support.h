@@ -133,6 +133,9 @@ DWORD WindowProcessId(HWND window);
 DWORD WindowThreadId(HWND window);
 HWND FocusOfThread(DWORD threadId);  // 0 when the thread has no focus
 std::string DescribeWindow(HWND window);
+// A non-negative number from the environment (Wine hands the Unix one on), or
+// the fallback when it is unset or not such a number.
+double EnvNumber(const wchar_t* name, double fallback);
 std::vector<HWND> VisibleTopLevelWindows(const wchar_t* className, DWORD processId);
 // Waits until the window is minimized; returns whether it was within timeoutMs.
 bool WaitUntilMinimized(HWND window, DWORD timeoutMs);

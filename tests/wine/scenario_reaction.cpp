@@ -26,12 +26,10 @@
 namespace palvex_driver {
 namespace {
 
+// A count from the environment: at least 1, else the fallback.
 int EnvCount(const wchar_t* name, int fallback) {
-    wchar_t text[32] = {};
-    const DWORD length = GetEnvironmentVariableW(name, text, 32);
-    if (length == 0 || length >= 32) return fallback;
-    const long value = std::wcstol(text, nullptr, 10);
-    return value > 0 ? static_cast<int>(value) : fallback;
+    const double value = EnvNumber(name, fallback);
+    return value >= 1 && value <= 1e6 ? static_cast<int>(value) : fallback;
 }
 
 // Presses in each direction.

@@ -45,15 +45,6 @@ namespace {
 // ---------------------------------------------------------------------------
 // What the environment asks for
 
-double EnvNumber(const wchar_t* name, double fallback) {
-    wchar_t text[64] = {};
-    const DWORD length = GetEnvironmentVariableW(name, text, 64);
-    if (length == 0 || length >= 64) return fallback;
-    wchar_t* end = nullptr;
-    const double value = std::wcstod(text, &end);
-    return end != text && value >= 0 ? value : fallback;
-}
-
 double SoakSeconds() {
     return EnvNumber(L"PALVEX_SOAK_SECONDS", 120);
 }
