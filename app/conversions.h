@@ -1,5 +1,6 @@
-// Numeric conversions with the design's rules. A conversion that cannot be made
-// (NaN, or a value outside the target's range) fails like any other step.
+// Numeric conversions. Sizes stored as integers are rounded to the nearest
+// integer, ties to even. A conversion that cannot be made (NaN, or a value
+// outside the target's range) fails like any other step.
 #pragma once
 
 #include <cmath>

@@ -1,8 +1,6 @@
 #include "app/form1_design.h"
 
-#include <algorithm>
 #include <array>
-#include <stdexcept>
 
 namespace palvex {
 namespace {
@@ -173,13 +171,6 @@ constexpr FormDesign kForm1{
 
 const FormDesign& Form1Design() {
     return kForm1;
-}
-
-const ControlDesign& Form1Control(ControlId id) {
-    const auto found = std::find_if(kControls.begin(), kControls.end(),
-                                    [id](const ControlDesign& c) { return c.id == id; });
-    if (found == kControls.end()) throw std::logic_error("no such control in Form1's design");
-    return *found;
 }
 
 }  // namespace palvex

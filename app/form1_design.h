@@ -10,7 +10,6 @@
 namespace palvex {
 
 const FormDesign& Form1Design();
-const ControlDesign& Form1Control(ControlId id);
 
 // Maker texts that the handlers use again after the design has set them.
 inline constexpr std::string_view kClanTag = PALVEX_CLAN_TAG;

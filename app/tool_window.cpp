@@ -18,10 +18,11 @@ void Form1::Handle(Handler&& handler) {
 }
 
 void Form1::EndAfterUnexpectedFailure(std::string_view what) {
-    const std::string message =
-        "PalvexCF 遇到意外错误，即将退出。\nPalvexCF met an unexpected error and will close.\n\n" +
-        std::string(what);
-    GuardedStep([&] { platform_.ShowMessageBox(message, "PalvexCF", MB_OK | MB_ICONERROR); });
+    const std::string message = std::string(kUnexpectedFailureText) + "\n\n" + std::string(what);
+    GuardedStep([&] {
+        (void)platform_.ShowMessageBox(message, kProgramName, MessageBoxButtons::Ok,
+                                       MessageBoxIcon::Error);
+    });
     platform_.EndProgram();
 }
 
@@ -53,7 +54,7 @@ void Form1::OnTimer(TimerId timer) {
     Handle([&] {
         switch (timer) {
             case TimerId::Timer1:
-                Timer1Tick(platform_, state_);
+                Timer1Tick(platform_, state_, module1_);
                 break;
             case TimerId::Timer2:
                 Timer2Tick(platform_);

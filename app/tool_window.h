@@ -5,9 +5,10 @@
 
 #include <string_view>
 
-#include "app/tool_state.h"
+#include "display/display_mode_switcher.h"
 #include "platform/form_events.h"
 #include "platform/platform_operations.h"
+#include "platform/tool_state.h"
 
 namespace palvex {
 
@@ -40,6 +41,7 @@ private:
 
     PlatformOperations& platform_;
     ToolState state_;
+    Module1 module1_;  // the display switcher's record, for the life of the window
     bool startedUp_ = false;
 };
 

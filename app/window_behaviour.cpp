@@ -27,8 +27,9 @@ void Form1::LockSize() {
 
 // Unguarded: a failure here is the program-wide handler's.
 void Form1::AskBeforeClosing(bool& cancel) {
-    // No icon and Yes the default: MB_ICON* and MB_DEFBUTTON* are all left at 0.
-    if (platform_.ShowMessageBox("真的要退出吗?", "提示", MB_YESNO) == IDYES) {
+    // No icon, and Yes is the default button.
+    if (platform_.ShowMessageBox("真的要退出吗?", "提示", MessageBoxButtons::YesNo,
+                                 MessageBoxIcon::None) == Answer::Yes) {
         platform_.EndProgram();  // at once: the display mode and the game stay as they are
     }
     cancel = true;
@@ -45,7 +46,7 @@ void Form1::Minimize() {
 void Form1::OpenWebsite() {
     GuardedStep([&] {
         platform_.StartWindowsProgram(
-            "explorer.exe", "explorer.exe " + std::string(kWebsiteAddress), SW_SHOWNORMAL);
+            "explorer.exe", "explorer.exe " + std::string(kWebsiteAddress), ShowCommand::Normal);
     });
 }
 

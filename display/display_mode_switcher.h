@@ -1,17 +1,27 @@
 // The display-mode switcher: switches the default display to a width and height
-// in pixels. Module1 owns the one record it works in, for the life of the program.
+// in pixels, working in one display-mode record of its own.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/platform_operations.h"
 
-namespace palvex::Module1 {
+namespace palvex {
 
-// Zero when the program starts and never reset: each switch starts from the
-// record that the previous one handed to the mode change.
-inline DEVMODEA displayMode{};
+// Form1 owns one Module1 for the life of the program. Its record is zero at
+// start and never reset: each switch starts from the record that the previous
+// one handed to the mode change.
+class Module1 {
+public:
+    // Leaves the record holding the last mode listed, then asks for the new size
+    // alone. Every step is guarded; nothing reaches the caller.
+    void SetDisplayResolution(PlatformOperations& platform, std::int32_t width,
+                              std::int32_t height);
 
-void SetDisplayResolution(PlatformOperations& platform, std::int32_t width, std::int32_t height);
+    const DEVMODEA& DisplayMode() const { return displayMode_; }
 
-}  // namespace palvex::Module1
+private:
+    DEVMODEA displayMode_{};
+};
+
+}  // namespace palvex

@@ -2,20 +2,18 @@
 
 #include <cstdint>
 
-#include "display/display_mode_switcher.h"
 #include "game/game_window.h"
 
 namespace palvex {
 namespace {
 
-constexpr std::uint32_t kLeftClick = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_LEFTUP;
-constexpr int kRestoreC1Value = 1;  // checked; grayed (2) does not count
+constexpr std::uint32_t kLeftClick = kMouseLeftDown | kMouseLeftUp;
 constexpr std::int32_t kGameWidthPx = 800;
 constexpr std::int32_t kGameHeightPx = 600;
 
 }  // namespace
 
-void Timer1Tick(PlatformOperations& platform, ToolState& state) {
+void Timer1Tick(PlatformOperations& platform, ToolState& state, Module1& module1) {
     auto& p = platform;
     auto& s = state;
     // A delayed click is pending: the tick does nothing else. An unreadable
@@ -25,14 +23,15 @@ void Timer1Tick(PlatformOperations& platform, ToolState& state) {
     if (clickPending) return;
 
     GuardedStep([&] { s.gameWindow = p.FindWindowA(nullptr, kGameWindowTitle); });
-    if (IsKeyDown(p, VK_F9) == kFalse) return;
+    if (IsKeyDown(p, kVirtualKeyF9) == kFalse) return;
 
     if (s.gameInFront == kTrue) {
         if (s.gameWindow == 0) return;
         GuardedStep([&] { p.CloseWindow(s.gameWindow); });
         GuardedStep([&] {
-            if (p.CheckBoxValue(ControlId::C1) == kRestoreC1Value) {
-                Module1::SetDisplayResolution(p, s.desktopWidthPx, s.desktopHeightPx);
+            // Checked only: grayed does not count.
+            if (p.CheckBoxValue(ControlId::C1) == CheckState::Checked) {
+                module1.SetDisplayResolution(p, s.desktopWidthPx, s.desktopHeightPx);
             }
         });
         GuardedStep([&] { p.FocusForm(); });
@@ -43,8 +42,8 @@ void Timer1Tick(PlatformOperations& platform, ToolState& state) {
         // Anything but True counts as minimized.
         if (s.gameWindow == 0) return;
         // The display switches first, so the game comes back to the mode it runs in.
-        GuardedStep([&] { Module1::SetDisplayResolution(p, kGameWidthPx, kGameHeightPx); });
-        GuardedStep([&] { p.ShowWindow(s.gameWindow, SW_SHOWMAXIMIZED); });
+        GuardedStep([&] { module1.SetDisplayResolution(p, kGameWidthPx, kGameHeightPx); });
+        GuardedStep([&] { p.ShowWindow(s.gameWindow, ShowCommand::Maximized); });
         GuardedStep([&] { p.mouse_event(kLeftClick, 0, 0, 0, 0); });
         GuardedStep([&] { s.gameInFront = kTrue; });
     }

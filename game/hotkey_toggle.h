@@ -4,12 +4,13 @@
 // toggle out until then. All three operations are guarded.
 #pragma once
 
-#include "app/tool_state.h"
+#include "display/display_mode_switcher.h"
 #include "platform/platform_operations.h"
+#include "platform/tool_state.h"
 
 namespace palvex {
 
-void Timer1Tick(PlatformOperations& platform, ToolState& state);
+void Timer1Tick(PlatformOperations& platform, ToolState& state, Module1& module1);
 void Timer2Tick(PlatformOperations& platform);
 Boolean IsKeyDown(PlatformOperations& platform, int virtualKey);
 

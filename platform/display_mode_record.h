@@ -8,13 +8,9 @@
 
 namespace palvex {
 
-// <windows.h> defines these as macros with the same values.
-#ifndef DM_PELSWIDTH
-inline constexpr std::int32_t DM_PELSWIDTH = 0x00080000;
-#endif
-#ifndef DM_PELSHEIGHT
-inline constexpr std::int32_t DM_PELSHEIGHT = 0x00100000;
-#endif
+// Bits of dmFields; the Windows layer checks them against <windows.h>.
+inline constexpr std::int32_t kDmPelsWidth = 0x00080000;   // DM_PELSWIDTH
+inline constexpr std::int32_t kDmPelsHeight = 0x00100000;  // DM_PELSHEIGHT
 
 struct DEVMODEA {
     char dmDeviceName[32];

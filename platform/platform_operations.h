@@ -21,64 +21,76 @@
 namespace palvex {
 
 using WindowHandle = std::uint32_t;  // 0 means none
-using Boolean = std::int16_t;        // the design's 16-bit Boolean
+
+// 16 bits wide: True is -1 (all bits set), False is 0. Where the code compares
+// with kTrue, only -1 counts as True.
+using Boolean = std::int16_t;
 inline constexpr Boolean kTrue = -1;
 inline constexpr Boolean kFalse = 0;
 
-// Win32 values that cross the seam. <windows.h> defines the same names as
-// macros with the same values; these stand in wherever it is not included.
-#ifndef SW_SHOWNORMAL
-inline constexpr int SW_SHOWNORMAL = 1;
-#endif
-#ifndef SW_SHOWMAXIMIZED
-inline constexpr int SW_SHOWMAXIMIZED = 3;
-#endif
-#ifndef MOUSEEVENTF_LEFTDOWN
-inline constexpr std::uint32_t MOUSEEVENTF_LEFTDOWN = 0x0002;
-#endif
-#ifndef MOUSEEVENTF_LEFTUP
-inline constexpr std::uint32_t MOUSEEVENTF_LEFTUP = 0x0004;
-#endif
-#ifndef VK_F9
-inline constexpr int VK_F9 = 120;
-#endif
-#ifndef MB_OK
-inline constexpr unsigned MB_OK = 0x0000;
-#endif
-#ifndef MB_YESNO
-inline constexpr unsigned MB_YESNO = 0x0004;
-#endif
-#ifndef MB_ICONERROR
-inline constexpr unsigned MB_ICONERROR = 0x0010;
-#endif
-#ifndef IDYES
-inline constexpr int IDYES = 6;
-#endif
-#ifndef IDNO
-inline constexpr int IDNO = 7;
-#endif
+// The values that cross the seam have types of their own. Their numbers are
+// Win32's (the Windows layer checks each against <windows.h>); the names in
+// the comments are the Win32 macros, which this header cannot spell because
+// <windows.h> defines them.
+inline constexpr int kVirtualKeyF9 = 120;                // VK_F9
+inline constexpr std::uint32_t kMouseLeftDown = 0x0002;  // MOUSEEVENTF_LEFTDOWN
+inline constexpr std::uint32_t kMouseLeftUp = 0x0004;    // MOUSEEVENTF_LEFTUP
 
-enum class TimerId : int { Timer1 = 1, Timer2 = 2, Timer3 = 3, Timer4 = 4, Timer5 = 5 };
+enum class ShowCommand : int {
+    Normal = 1,     // SW_SHOWNORMAL: shown and given the focus
+    Maximized = 3,  // SW_SHOWMAXIMIZED: activated and shown maximized
+};
 
-// Every control of Form1. Label7 is a two-member control array.
+enum class MessageBoxButtons : unsigned {
+    Ok = 0x0000,     // MB_OK
+    YesNo = 0x0004,  // MB_YESNO
+};
+
+enum class MessageBoxIcon : unsigned {
+    None = 0x0000,
+    Error = 0x0010,  // MB_ICONERROR
+};
+
+// The button that closed a message box.
+enum class Answer : int {
+    Ok = 1,   // IDOK
+    Yes = 6,  // IDYES
+    No = 7,   // IDNO
+};
+
+enum class CheckState : int {
+    Unchecked = 0,  // BST_UNCHECKED
+    Checked = 1,    // BST_CHECKED
+    Grayed = 2,     // BST_INDETERMINATE
+};
+
+enum class TimerId : int {
+    Timer1 = 1,  // polls F9 every 100 ms and toggles the game
+    Timer2 = 2,  // the click 500 ms after a minimize; stopped at start
+    Timer3 = 3,  // centres the tool window every minute
+    Timer4 = 4,  // every second, waits for a game window to come up
+    Timer5 = 5,  // every second, waits for the game window to go
+};
+
+// Every control of Form1, in stacking order. Label7 is a two-member control array.
 enum class ControlId : int {
-    Text1 = 1,
-    C2,
-    Command3,
-    C1,
-    Frame1,
-    Text2,
-    Label7_1,
-    Label7_0,
-    Label2,
-    Label5,
-    Label4,
-    L9,
-    Label8,
-    Label6,
-    Label1,
-    Label3,
-    S1,
+    Text1 = 1,  // the clan tag, read-only
+    C2,         // "desktop switch hotkey" beside ":F9": checked, disabled, never read
+    Command3,   // "got it": minimizes the tool window
+    C1,         // restore the desktop's resolution when F9 minimizes the game
+    Frame1,     // the light-green panel behind the six controls that follow
+    Text2,      // the voice-chat channel number, read-only
+    Label7_1,   // caption of Text2
+    Label7_0,   // caption of Text1
+    Label2,     // the copyright line
+    Label5,     // the contact line
+    Label4,     // the introduction
+    L9,         // the version, written at start
+    Label8,     // caption of L9
+    Label6,     // ":F9"
+    Label1,     // the title above the panel
+    Label3,     // the website link
+    S1,         // the green outline, fitted to the window at start
 };
 
 enum class Bound { Left, Top, Width, Height };
@@ -96,6 +108,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What the program-wide handler says, above the failure's own words, before it
+// ends the program.
+inline constexpr std::string_view kProgramName = "PalvexCF";
+inline constexpr std::string_view kUnexpectedFailureText =
+    "PalvexCF 遇到意外错误，即将退出。\nPalvexCF met an unexpected error and will close.";
+
 class PlatformOperations {
 public:
     PlatformOperations() = default;
@@ -104,52 +122,55 @@ public:
     virtual ~PlatformOperations() = default;
 
     // user32, with Win32's own names and arguments.
-    virtual WindowHandle FindWindowA(const char* className, const char* windowName) = 0;
+    [[nodiscard]] virtual WindowHandle FindWindowA(const char* className,
+                                                   const char* windowName) = 0;
     virtual std::int32_t CloseWindow(WindowHandle window) = 0;
-    virtual std::int32_t ShowWindow(WindowHandle window, int showCommand) = 0;
+    virtual std::int32_t ShowWindow(WindowHandle window, ShowCommand showCommand) = 0;
     virtual void mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy,
                              std::uint32_t data, std::uint32_t extraInfo) = 0;
-    virtual std::int16_t GetAsyncKeyState(int virtualKey) = 0;
-    virtual std::int32_t EnumDisplaySettingsA(const char* deviceName, std::uint32_t modeNumber,
-                                              DEVMODEA& mode) = 0;
+    [[nodiscard]] virtual std::int16_t GetAsyncKeyState(int virtualKey) = 0;
+    [[nodiscard]] virtual std::int32_t EnumDisplaySettingsA(const char* deviceName,
+                                                            std::uint32_t modeNumber,
+                                                            DEVMODEA& mode) = 0;
     virtual std::int32_t ChangeDisplaySettingsA(DEVMODEA& mode, std::uint32_t flags) = 0;
 
     // Timers: enabling a stopped timer starts a full interval.
-    virtual bool TimerEnabled(TimerId timer) = 0;
+    [[nodiscard]] virtual bool TimerEnabled(TimerId timer) = 0;
     virtual void SetTimerEnabled(TimerId timer, bool enabled) = 0;
 
     // The tool window, in twips. Setting a bound fails while it is minimized or maximized.
     virtual void SetFormWindowState(WindowState state) = 0;
     virtual void FocusForm() = 0;
-    virtual float FormBound(Bound bound) = 0;
+    [[nodiscard]] virtual float FormBound(Bound bound) = 0;
     virtual void SetFormBound(Bound bound, float twips) = 0;
 
     // Controls. Texts are UTF-8.
     virtual void SetShapeBound(ControlId shape, Bound bound, float twips) = 0;
     virtual void SetLabelCaption(ControlId label, std::string_view caption) = 0;
     virtual void SetTextBoxText(ControlId textBox, std::string_view text) = 0;
-    virtual int CheckBoxValue(ControlId checkBox) = 0;  // 0 unchecked, 1 checked, 2 grayed
+    [[nodiscard]] virtual CheckState CheckBoxValue(ControlId checkBox) = 0;
 
     // The screen, in twips.
-    virtual float ScreenWidth() = 0;
-    virtual float ScreenHeight() = 0;
-    virtual float TwipsPerPixelX() = 0;
-    virtual float TwipsPerPixelY() = 0;
+    [[nodiscard]] virtual float ScreenWidth() = 0;
+    [[nodiscard]] virtual float ScreenHeight() = 0;
+    [[nodiscard]] virtual float TwipsPerPixelX() = 0;
+    [[nodiscard]] virtual float TwipsPerPixelY() = 0;
 
-    // Modal to the tool; returns the button pressed (IDYES, IDNO, ...).
-    virtual int ShowMessageBox(std::string_view prompt, std::string_view title,
-                               unsigned buttons) = 0;
+    // Modal to the tool: the window's events go on being delivered while it is
+    // open. Returns the button pressed.
+    [[nodiscard]] virtual Answer ShowMessageBox(std::string_view prompt, std::string_view title,
+                                                MessageBoxButtons buttons, MessageBoxIcon icon) = 0;
 
     // Starts a program that lives in the Windows folder, by its full path there,
     // with the given command line; does not wait. Fails when it cannot be started.
     virtual void StartWindowsProgram(std::string_view programFile, std::string_view commandLine,
-                                     int showCommand) = 0;
+                                     ShowCommand showCommand) = 0;
 
     // Ends the process at once: no handler runs after it and nothing is restored.
     [[noreturn]] virtual void EndProgram() = 0;
 
-    virtual bool IsAnotherInstanceRunning() = 0;
-    virtual ProgramVersion GetProgramVersion() = 0;
+    [[nodiscard]] virtual bool IsAnotherInstanceRunning() = 0;
+    [[nodiscard]] virtual ProgramVersion GetProgramVersion() = 0;
 };
 
 // Runs one step of a guarded handler: a step whose operation fails is skipped

@@ -22,7 +22,7 @@ using fake::Op;
 
 // Callers' values can only be read, never written back.
 static_assert(std::is_same_v<decltype(&Module1::SetDisplayResolution),
-                             void (*)(PlatformOperations&, std::int32_t, std::int32_t)>);
+                             void (Module1::*)(PlatformOperations&, std::int32_t, std::int32_t)>);
 
 constexpr std::int32_t kSizeOnly = 0x00180000;
 constexpr std::int32_t kLastIndex = 32767;
@@ -88,14 +88,12 @@ std::vector<std::uint32_t> Range(std::uint32_t first, std::uint32_t last) {
     return r;
 }
 
-// displayMode lives for the whole program; each test starts it from zero as
-// the program does.
+// Each test, and each case of a table, has a Module1 of its own: its record
+// starts from zero, as the program's does.
 class Switcher : public ::testing::Test {
 protected:
-    Switcher() { Module1::displayMode = {}; }
-    ~Switcher() override { Module1::displayMode = {}; }
-
     FakePlatform platform;
+    Module1 module1;
 };
 
 TEST_F(Switcher, EnumeratesFromZeroAndHandsTheLastModeOverWithOnlyTheSizeFlagged) {
@@ -111,10 +109,10 @@ TEST_F(Switcher, EnumeratesFromZeroAndHandsTheLastModeOverWithOnlyTheSizeFlagged
         {40000, kLastIndex, Sized(Mode(kLastIndex), 1024, 768)},
     };
     for (const Case& c : cases) {
-        Module1::displayMode = {};
+        Module1 m;
         FakePlatform p;
         p.displayModes = Modes(c.modes);
-        Module1::SetDisplayResolution(p, 1024, 768);
+        m.SetDisplayResolution(p, 1024, 768);
 
         EXPECT_EQ(Indexes(p), Range(0, c.lastIndex)) << c.modes << " modes";
         ASSERT_EQ(p.log.size(), c.lastIndex + 2) << c.modes << " modes";
@@ -124,7 +122,7 @@ TEST_F(Switcher, EnumeratesFromZeroAndHandsTheLastModeOverWithOnlyTheSizeFlagged
         ASSERT_EQ(p.displayChanges.size(), 1u);
         EXPECT_EQ(p.displayChanges[0].dmFields, kSizeOnly);
         EXPECT_TRUE(SameRecord(p.displayChanges[0], c.handedOver)) << c.modes << " modes";
-        EXPECT_TRUE(SameRecord(Module1::displayMode, c.handedOver)) << c.modes << " modes";
+        EXPECT_TRUE(SameRecord(m.DisplayMode(), c.handedOver)) << c.modes << " modes";
     }
 }
 
@@ -136,7 +134,7 @@ TEST_F(Switcher, PassesAnySizeThroughUnchecked) {
     platform.displayModes = Modes(2);
     for (const Case& c : cases) {
         platform.displayChanges.clear();
-        Module1::SetDisplayResolution(platform, c.width, c.height);
+        module1.SetDisplayResolution(platform, c.width, c.height);
         ASSERT_EQ(platform.displayChanges.size(), 1u);
         EXPECT_TRUE(SameRecord(platform.displayChanges[0], Sized(Mode(1), c.width, c.height)))
             << c.width << " x " << c.height;
@@ -145,8 +143,8 @@ TEST_F(Switcher, PassesAnySizeThroughUnchecked) {
 
 TEST_F(Switcher, EachCallStartsFromTheRecordThePreviousOneHandedOver) {
     platform.displayModes = Modes(3);
-    Module1::SetDisplayResolution(platform, 1024, 768);
-    Module1::SetDisplayResolution(platform, 800, 600);
+    module1.SetDisplayResolution(platform, 1024, 768);
+    module1.SetDisplayResolution(platform, 800, 600);
 
     EXPECT_EQ(Indexes(platform), (std::vector<std::uint32_t>{0, 1, 2, 3, 0, 1, 2, 3}));
     ASSERT_EQ(platform.displayChanges.size(), 2u);
@@ -155,7 +153,7 @@ TEST_F(Switcher, EachCallStartsFromTheRecordThePreviousOneHandedOver) {
 
     // With nothing listed, nothing overwrites what the last change was given.
     platform.displayModes.clear();
-    Module1::SetDisplayResolution(platform, 640, 480);
+    module1.SetDisplayResolution(platform, 640, 480);
     ASSERT_EQ(platform.displayChanges.size(), 3u);
     EXPECT_TRUE(SameRecord(platform.displayChanges[2], Sized(Mode(2), 640, 480)));
 }
@@ -172,13 +170,13 @@ TEST_F(Switcher, ColourDepthCarriesOnlyItsLow16Bits) {
         {0x12348000, 0x8000},
     };
     for (const Case& c : cases) {
-        Module1::displayMode = {};
+        Module1 m;
         FakePlatform p;
         DEVMODEA mode = Mode(0);
         mode.dmBitsPerPel = static_cast<std::int32_t>(c.listed);
         p.displayModes = {mode};
-        Module1::SetDisplayResolution(p, 800, 600);
-        Module1::SetDisplayResolution(p, 800, 600);
+        m.SetDisplayResolution(p, 800, 600);
+        m.SetDisplayResolution(p, 800, 600);
 
         ASSERT_EQ(p.displayChanges.size(), 2u);
         DEVMODEA carried = Sized(mode, 800, 600);
@@ -228,15 +226,15 @@ TEST_F(Switcher, FailingCallIsSkippedAlone) {
          Sized(Mode(2), 800, 600)},
     };
     for (const Case& c : cases) {
-        Module1::displayMode = {};
+        Module1 m;
         FakePlatform p;
         p.displayModes = Modes(3);
         p.FailOnCall(c.op, c.nth);
-        Module1::SetDisplayResolution(p, 800, 600);
+        m.SetDisplayResolution(p, 800, 600);
 
         EXPECT_EQ(p.CallsTo(Op::EnumDisplaySettingsA), c.enumerations) << c.name;
         EXPECT_EQ(p.CountOf(Op::ChangeDisplaySettingsA), 1) << c.name;
-        EXPECT_TRUE(SameRecord(Module1::displayMode, c.handedOver)) << c.name;
+        EXPECT_TRUE(SameRecord(m.DisplayMode(), c.handedOver)) << c.name;
         const bool changed = c.op != Op::ChangeDisplaySettingsA;
         EXPECT_EQ(p.displayWidth, changed ? 800 : 1024) << c.name;
     }

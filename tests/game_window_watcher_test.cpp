@@ -290,7 +290,8 @@ TEST(GameWindowWatcher, FailureReachesTheProgramWideHandler) {
         FakePlatform& p = tool.platform;
         ASSERT_TRUE(p.ended) << c.name;
         ASSERT_EQ(p.messageBoxes.size(), 1u) << c.name;
-        EXPECT_EQ(p.messageBoxes[0].buttons, MB_OK | MB_ICONERROR) << c.name;
+        EXPECT_EQ(p.messageBoxes[0].buttons, MessageBoxButtons::Ok) << c.name;
+        EXPECT_EQ(p.messageBoxes[0].icon, MessageBoxIcon::Error) << c.name;
         // Nothing of the tick runs after the failing call.
         ASSERT_GE(p.log.size(), 3u) << c.name;
         const auto tail = p.log.end() - 3;

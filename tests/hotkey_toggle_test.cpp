@@ -51,7 +51,6 @@ struct Tool {
     WindowHandle game = 0;
 
     Tool() {
-        Module1::displayMode = {};
         platform.displayModes = {fake::DisplayModeOf(1024, 768), fake::DisplayModeOf(800, 600)};
         // The centring and the watcher run on their own timers and have tests of their own.
         for (TimerId t : {TimerId::Timer3, TimerId::Timer4, TimerId::Timer5}) {
@@ -64,7 +63,6 @@ struct Tool {
         platform.displayHeight = 600;
         platform.log.clear();
     }
-    ~Tool() { Module1::displayMode = {}; }
 
     ToolState& S() { return form.State(); }
     bool Timer2() { return platform.timers.at(TimerId::Timer2).enabled; }
@@ -91,7 +89,7 @@ struct Tool {
         platform.log.clear();
     }
 
-    void HoldF9(bool down) { platform.SetKeyDown(VK_F9, down); }
+    void HoldF9(bool down) { platform.SetKeyDown(kVirtualKeyF9, down); }
 
     // The log without the calls of other handlers (the size lock runs on the
     // resize that minimizing raises).
@@ -251,7 +249,7 @@ TEST(HotkeyToggle, PressBetweenTwoTicksIsNotSeen) {
     Tool tool;
     tool.platform.At(130, [&] { tool.HoldF9(true); });
     // Released, with only the pressed-since-last-query bit left.
-    tool.platform.At(170, [&] { tool.platform.keyStates[VK_F9] = 0x0001; });
+    tool.platform.At(170, [&] { tool.platform.keyStates[kVirtualKeyF9] = 0x0001; });
     tool.platform.Advance(1000);
 
     EXPECT_EQ(tool.State(), Toggle::Shown);
@@ -259,23 +257,26 @@ TEST(HotkeyToggle, PressBetweenTwoTicksIsNotSeen) {
     EXPECT_EQ(tool.platform.CountOf(Op::GetAsyncKeyState), 10);
 }
 
-TEST(HotkeyToggle, RestoresTheDesktopOnlyWhenC1IsExactlyOne) {
+TEST(HotkeyToggle, RestoresTheDesktopOnlyWhenC1IsChecked) {
     struct Case {
-        int c1;
+        CheckState c1;
         std::int32_t displayWidth;
     };
-    const Case cases[] = {{0, 800}, {1, 1024}, {2, 800}};
+    const Case cases[] = {
+        {CheckState::Unchecked, 800}, {CheckState::Checked, 1024}, {CheckState::Grayed, 800}};
     for (const Case& c : cases) {
         Tool tool;
         tool.platform.checkBoxValues[ControlId::C1] = c.c1;
         tool.HoldF9(true);
         tool.platform.Advance(100);
 
+        const int c1 = static_cast<int>(c.c1);
         Outcome expected = Minimized(tool.game);
         expected.displayWidth = c.displayWidth;
         expected.displayHeight = c.displayWidth == 1024 ? 768 : 600;
-        EXPECT_EQ(OutcomeOf(tool), expected) << "C1 = " << c.c1;
-        EXPECT_EQ(tool.platform.displayChanges.size(), c.c1 == 1 ? 1u : 0u) << "C1 = " << c.c1;
+        EXPECT_EQ(OutcomeOf(tool), expected) << "C1 = " << c1;
+        EXPECT_EQ(tool.platform.displayChanges.size(), c.c1 == CheckState::Checked ? 1u : 0u)
+            << "C1 = " << c1;
     }
 }
 
@@ -485,19 +486,19 @@ TEST(IsKeyDown, ReadsOnlyTheSignBit) {
                           {0x0001, kFalse}, {0x7FFF, kFalse}, {0x4000, kFalse}, {0x0000, kFalse}};
     for (const Case& c : cases) {
         FakePlatform platform;
-        platform.keyStates[VK_F9] = static_cast<std::int16_t>(c.raw);
-        platform.keyStates[VK_F9 + 1] = static_cast<std::int16_t>(0x8000);
-        EXPECT_EQ(IsKeyDown(platform, VK_F9), c.down) << std::hex << c.raw;
+        platform.keyStates[kVirtualKeyF9] = static_cast<std::int16_t>(c.raw);
+        platform.keyStates[kVirtualKeyF9 + 1] = static_cast<std::int16_t>(0x8000);
+        EXPECT_EQ(IsKeyDown(platform, kVirtualKeyF9), c.down) << std::hex << c.raw;
         EXPECT_EQ(platform.log, std::vector<std::string>{kKeyQuery});
     }
 }
 
 TEST(IsKeyDown, UnreadableKeyIsUp) {
     FakePlatform platform;
-    platform.SetKeyDown(VK_F9, true);
+    platform.SetKeyDown(kVirtualKeyF9, true);
     platform.FailNext(Op::GetAsyncKeyState);
-    EXPECT_EQ(IsKeyDown(platform, VK_F9), kFalse);
-    EXPECT_EQ(IsKeyDown(platform, VK_F9), kTrue);
+    EXPECT_EQ(IsKeyDown(platform, kVirtualKeyF9), kFalse);
+    EXPECT_EQ(IsKeyDown(platform, kVirtualKeyF9), kTrue);
 }
 
 }  // namespace

@@ -274,7 +274,7 @@ public:
 
     // The tool's state and the world it left against the model's, and the rules
     // that hold whatever the model says.
-    void CheckState(const std::string& when) {
+    void CheckAgreement(const std::string& when) {
         if (!disagreement.empty()) return;
         std::ostringstream out;
         const auto differ = [&](const char* what, auto actual, auto expected) {
@@ -365,7 +365,7 @@ private:
             Disagree(when + ": the tool called" + Joined(actual) + "\n    the model expected" +
                      Joined(expected));
         }
-        CheckState(when);
+        CheckAgreement(when);
     }
 
     void Disagree(const std::string& what) {
@@ -394,7 +394,6 @@ using Sabotage = FormEvents* (*)(FormEvents& tool);
 // second more), and returns the first disagreement.
 std::optional<Disagreement> Run(const std::vector<Action>& actions, std::size_t count,
                                 Sabotage sabotage = nullptr) {
-    Module1::displayMode = {};
     FakePlatform fake;
     fake.displayModes = {fake::DisplayModeOf(800, 600), fake::DisplayModeOf(1024, 768),
                          fake::DisplayModeOf(1280, 1024)};
@@ -416,7 +415,7 @@ std::optional<Disagreement> Run(const std::vector<Action>& actions, std::size_t 
     SideBySide checked(fake, *tool, form.State(), model);
     fake.Attach(checked);
     fake.Load();
-    checked.CheckState("after start-up");
+    checked.CheckAgreement("after start-up");
     if (!checked.disagreement.empty()) return Disagreement{0, checked.disagreement};
 
     std::vector<WindowHandle> open;
@@ -431,7 +430,7 @@ std::optional<Disagreement> Run(const std::vector<Action>& actions, std::size_t 
         switch (a.kind) {
             case Kind::F9Down:
             case Kind::F9Up:
-                fake.SetKeyDown(VK_F9, a.kind == Kind::F9Down);
+                fake.SetKeyDown(kVirtualKeyF9, a.kind == Kind::F9Down);
                 model.SetF9Down(a.kind == Kind::F9Down);
                 break;
             case Kind::AddGame:
@@ -456,8 +455,8 @@ std::optional<Disagreement> Run(const std::vector<Action>& actions, std::size_t 
                 }
                 break;
             case Kind::SetC1:
-                fake.checkBoxValues[ControlId::C1] = a.pick;
-                model.SetC1(a.pick);
+                fake.checkBoxValues[ControlId::C1] = static_cast<CheckState>(a.pick);
+                model.SetC1(static_cast<CheckState>(a.pick));
                 break;
             case Kind::ResizeFromOutside:
                 model.ResizeFormFromOutside(a.bound, a.twips);
@@ -479,7 +478,7 @@ std::optional<Disagreement> Run(const std::vector<Action>& actions, std::size_t 
                 break;
             case Kind::CloseAnsweredNo:
             case Kind::CloseAnsweredYes: {
-                const int answer = a.kind == Kind::CloseAnsweredYes ? IDYES : IDNO;
+                const Answer answer = a.kind == Kind::CloseAnsweredYes ? Answer::Yes : Answer::No;
                 fake.messageBoxAnswers.push_back(answer);
                 model.QueueAnswer(answer);
                 fake.RequestClose();
@@ -490,12 +489,12 @@ std::optional<Disagreement> Run(const std::vector<Action>& actions, std::size_t 
                 model.FailNext(a.op);
                 break;
         }
-        checked.CheckState("after " + Describe(a));
+        checked.CheckAgreement("after " + Describe(a));
         if (!checked.disagreement.empty()) return Disagreement{i + 1, checked.disagreement};
     }
     const std::int64_t until = count < actions.size() ? actions[count].at : fake.Now() + 1000;
     fake.Advance(until - fake.Now());
-    checked.CheckState("at the end");
+    checked.CheckAgreement("at the end");
     if (!checked.disagreement.empty()) return Disagreement{count, checked.disagreement};
     return std::nullopt;
 }

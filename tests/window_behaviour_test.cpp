@@ -238,7 +238,7 @@ TEST(Centring, FailingStepIsSkippedAlone) {
 TEST(CloseQuestion, NoCancelsTheCloseAndEveryRequestAsksAgain) {
     Tool tool;
     tool.Start();
-    tool.platform.messageBoxAnswers = {IDNO, IDNO, IDNO};
+    tool.platform.messageBoxAnswers = {Answer::No, Answer::No, Answer::No};
     for (int request = 1; request <= 3; ++request) {
         EXPECT_FALSE(tool.platform.RequestClose()) << "request " << request;
     }
@@ -247,7 +247,8 @@ TEST(CloseQuestion, NoCancelsTheCloseAndEveryRequestAsksAgain) {
     for (const fake::MessageBoxShown& box : tool.platform.messageBoxes) {
         EXPECT_EQ(box.prompt, "真的要退出吗?");  // the plain ASCII question mark
         EXPECT_EQ(box.title, "提示");
-        EXPECT_EQ(box.buttons, MB_YESNO);  // no icon, Yes the default, application-modal
+        EXPECT_EQ(box.buttons, MessageBoxButtons::YesNo);
+        EXPECT_EQ(box.icon, MessageBoxIcon::None);  // no icon, Yes the default
     }
     EXPECT_EQ(tool.platform.log, Calls(3, kCloseQuestion));  // nothing else changed
 
@@ -259,7 +260,7 @@ TEST(CloseQuestion, NoCancelsTheCloseAndEveryRequestAsksAgain) {
 TEST(CloseQuestion, YesEndsAtOnceAndNothingRunsAfter) {
     Tool tool;
     tool.Start();
-    tool.platform.messageBoxAnswers = {IDNO, IDYES};
+    tool.platform.messageBoxAnswers = {Answer::No, Answer::Yes};
     tool.platform.RequestClose();
     const std::size_t mark = tool.platform.log.size();
 
@@ -301,7 +302,7 @@ TEST(Label3, StartsTheWindowsExplorerWithTheWebsite) {
     const fake::ProgramStarted& started = tool.platform.programsStarted[0];
     EXPECT_EQ(started.programFile, "explorer.exe");
     EXPECT_EQ(started.commandLine, "explorer.exe " + std::string(kWebsiteAddress));
-    EXPECT_EQ(started.showCommand, SW_SHOWNORMAL);
+    EXPECT_EQ(started.showCommand, ShowCommand::Normal);
     EXPECT_EQ(tool.platform.log.size(), 1u);
 }
 
@@ -341,7 +342,8 @@ TEST(UnguardedHandler, FailureReachesTheProgramWideHandler) {
         FakePlatform& p = tool.platform;
         ASSERT_TRUE(p.ended) << c.name;
         ASSERT_EQ(p.messageBoxes.size(), 1u) << c.name;
-        EXPECT_EQ(p.messageBoxes[0].buttons, MB_OK | MB_ICONERROR) << c.name;
+        EXPECT_EQ(p.messageBoxes[0].buttons, MessageBoxButtons::Ok) << c.name;
+        EXPECT_EQ(p.messageBoxes[0].icon, MessageBoxIcon::Error) << c.name;
         EXPECT_NE(p.messageBoxes[0].prompt, "真的要退出吗?") << c.name;
         ASSERT_EQ(p.log.size(), 3u) << c.name;
         EXPECT_NE(p.log[0].find(" -> failed"), std::string::npos) << c.name;

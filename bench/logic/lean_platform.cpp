@@ -27,7 +27,7 @@ std::int32_t LeanPlatform::CloseWindow(WindowHandle) {
     return 1;
 }
 
-std::int32_t LeanPlatform::ShowWindow(WindowHandle, int) {
+std::int32_t LeanPlatform::ShowWindow(WindowHandle, ShowCommand) {
     ++calls.ShowWindow;
     return 1;
 }
@@ -96,7 +96,7 @@ void LeanPlatform::SetTextBoxText(ControlId, std::string_view) {
     ++calls.other;
 }
 
-int LeanPlatform::CheckBoxValue(ControlId) {
+CheckState LeanPlatform::CheckBoxValue(ControlId) {
     ++calls.CheckBoxValue;
     return answers.checkBoxValue;
 }
@@ -121,12 +121,13 @@ float LeanPlatform::TwipsPerPixelY() {
     return kTwipsPerPixel;
 }
 
-int LeanPlatform::ShowMessageBox(std::string_view, std::string_view, unsigned) {
+Answer LeanPlatform::ShowMessageBox(std::string_view, std::string_view, MessageBoxButtons,
+                                    MessageBoxIcon) {
     ++calls.other;
-    return IDNO;
+    return Answer::No;
 }
 
-void LeanPlatform::StartWindowsProgram(std::string_view, std::string_view, int) {
+void LeanPlatform::StartWindowsProgram(std::string_view, std::string_view, ShowCommand) {
     ++calls.other;
 }
 

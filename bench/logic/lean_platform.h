@@ -36,7 +36,7 @@ struct LeanAnswers {
     WindowHandle window = 0;    // FindWindowA, for any title; 0: no such window
     bool keyDown = false;       // GetAsyncKeyState, for any key
     bool timerEnabled = false;  // TimerEnabled, for any timer
-    int checkBoxValue = 0;      // CheckBoxValue, for any check box
+    CheckState checkBoxValue = CheckState::Unchecked;  // CheckBoxValue, for any check box
     // EnumDisplaySettingsA's list: modeCount modes, the last of them lastMode and
     // the others modeCycle's in turn, so that a long list stays in the cache and
     // its length alone shows in the cost.
@@ -54,7 +54,7 @@ public:
 
     WindowHandle FindWindowA(const char* className, const char* windowName) override;
     std::int32_t CloseWindow(WindowHandle window) override;
-    std::int32_t ShowWindow(WindowHandle window, int showCommand) override;
+    std::int32_t ShowWindow(WindowHandle window, ShowCommand showCommand) override;
     void mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy, std::uint32_t data,
                      std::uint32_t extraInfo) override;
     std::int16_t GetAsyncKeyState(int virtualKey) override;
@@ -70,14 +70,15 @@ public:
     void SetShapeBound(ControlId shape, Bound bound, float twips) override;
     void SetLabelCaption(ControlId label, std::string_view caption) override;
     void SetTextBoxText(ControlId textBox, std::string_view text) override;
-    int CheckBoxValue(ControlId checkBox) override;
+    CheckState CheckBoxValue(ControlId checkBox) override;
     float ScreenWidth() override;
     float ScreenHeight() override;
     float TwipsPerPixelX() override;
     float TwipsPerPixelY() override;
-    int ShowMessageBox(std::string_view prompt, std::string_view title, unsigned buttons) override;
+    Answer ShowMessageBox(std::string_view prompt, std::string_view title,
+                          MessageBoxButtons buttons, MessageBoxIcon icon) override;
     void StartWindowsProgram(std::string_view programFile, std::string_view commandLine,
-                             int showCommand) override;
+                             ShowCommand showCommand) override;
     [[noreturn]] void EndProgram() override;
     bool IsAnotherInstanceRunning() override;
     ProgramVersion GetProgramVersion() override;

@@ -36,7 +36,7 @@ void SwitchTo800x600(benchmark::State& state) {
     const TickCase tickCase = SwitchCase(static_cast<int>(state.range(0)));
     Rig rig(tickCase);
     const std::uint64_t allocationsBefore = AllocationCount();
-    for (auto _ : state) Module1::SetDisplayResolution(rig.platform, 800, 600);
+    for (auto _ : state) rig.module1.SetDisplayResolution(rig.platform, 800, 600);
     ReportPerTick(state, AllocationCount() - allocationsBefore, rig.platform);
     state.SetComplexityN(state.range(0));
 }

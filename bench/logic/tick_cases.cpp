@@ -32,7 +32,7 @@ void SetModeList(LeanAnswers& answers, int count) {
     auto record = [](const Mode& m) {
         DEVMODEA mode{};
         mode.dmSize = static_cast<std::int16_t>(sizeof(DEVMODEA));
-        mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+        mode.dmFields = kDmPelsWidth | kDmPelsHeight;
         mode.dmPelsWidth = m.width;
         mode.dmPelsHeight = m.height;
         mode.dmBitsPerPel = m.bitsPerPel;
@@ -121,7 +121,7 @@ std::string_view MeasuredFunction(const TickCase& tickCase) {
 Rig::Rig(const TickCase& c) : tickCase(c) {
     platform.answers.window = c.gameWindow ? kGameWindow : 0;
     platform.answers.keyDown = c.keyDown;
-    platform.answers.checkBoxValue = 1;
+    platform.answers.checkBoxValue = CheckState::Checked;
     SetModeList(platform.answers, c.modeCount);
     form.State().desktopWidthPx = kDesktopWidthPx;
     form.State().desktopHeightPx = kDesktopHeightPx;
@@ -131,7 +131,7 @@ void Rig::Tick() {
     if (tickCase.measured == Measured::TimerTick) {
         form.OnTimer(tickCase.timer);
     } else {
-        Module1::SetDisplayResolution(platform, kGameWidthPx, kGameHeightPx);
+        module1.SetDisplayResolution(platform, kGameWidthPx, kGameHeightPx);
     }
 }
 

@@ -55,6 +55,7 @@ public:
     const TickCase& tickCase;
     LeanPlatform platform;
     Form1 form{platform};
+    Module1 module1;  // the switch cases' own, apart from the form's
 };
 
 }  // namespace palvex::bench

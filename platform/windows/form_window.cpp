@@ -128,7 +128,6 @@ FormWindow::FormWindow(HINSTANCE instance, const FormDesign& design, FormEvents&
     CreateForm();
     CreateControls();
     StackChildren();
-    SetIcons();
     CreateToolTips();
     StartTimers();
     whole_ = true;
@@ -136,12 +135,16 @@ FormWindow::FormWindow(HINSTANCE instance, const FormDesign& design, FormEvents&
 
 // Window procedures
 
-LRESULT CALLBACK FormWindow::FormProc(HWND window, UINT message, WPARAM wParam,
-                                      LPARAM lParam) noexcept {
+namespace {
+
+// A failure must not unwind into Windows' own frames: whatever leaves a
+// handler ends the program here.
+template <class Handler>
+LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                 Handler&& handler) noexcept {
     try {
         if (FormWindow* self = ObjectOf<FormWindow>(window, message, lParam)) {
-            if (message == WM_NCCREATE) self->form_ = window;
-            return self->OnFormMessage(message, wParam, lParam);
+            return handler(*self);
         }
     } catch (const std::exception& failure) {
         EndAfterFatalFailure(failure.what());
@@ -151,18 +154,21 @@ LRESULT CALLBACK FormWindow::FormProc(HWND window, UINT message, WPARAM wParam,
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
+}  // namespace
+
+LRESULT CALLBACK FormWindow::FormProc(HWND window, UINT message, WPARAM wParam,
+                                      LPARAM lParam) noexcept {
+    return Dispatch(window, message, wParam, lParam, [&](FormWindow& self) {
+        if (message == WM_NCCREATE) self.form_ = window;
+        return self.OnFormMessage(message, wParam, lParam);
+    });
+}
+
 LRESULT CALLBACK FormWindow::PanelProc(HWND window, UINT message, WPARAM wParam,
                                        LPARAM lParam) noexcept {
-    try {
-        if (FormWindow* self = ObjectOf<FormWindow>(window, message, lParam)) {
-            return self->OnPanelMessage(window, message, wParam, lParam);
-        }
-    } catch (const std::exception& failure) {
-        EndAfterFatalFailure(failure.what());
-    } catch (...) {
-        EndAfterFatalFailure("unknown exception in the window procedure");
-    }
-    return ::DefWindowProcW(window, message, wParam, lParam);
+    return Dispatch(window, message, wParam, lParam, [&](FormWindow& self) {
+        return self.OnPanelMessage(window, message, wParam, lParam);
+    });
 }
 
 // What a control tells its parent, the form or the panel alike.
@@ -407,18 +413,6 @@ void FormWindow::StackChildren() {
     }
 }
 
-void FormWindow::SetIcons() {
-    const auto load = [this](int widthMetric, int heightMetric) {
-        return Icon(static_cast<HICON>(::LoadImageW(instance_, MAKEINTRESOURCEW(IDI_PROGRAM),
-                                                    IMAGE_ICON, ::GetSystemMetrics(widthMetric),
-                                                    ::GetSystemMetrics(heightMetric), 0)));
-    };
-    bigIcon_ = load(SM_CXICON, SM_CYICON);
-    smallIcon_ = load(SM_CXSMICON, SM_CYSMICON);
-    ::SendMessageW(form_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
-    ::SendMessageW(form_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
-}
-
 // The tooltips learn of the pointer from the form's own mouse messages. The
 // tooltip's own subclassing (TTF_SUBCLASS) would do the same, but it puts a
 // lookup of window properties in front of every message the form gets, ten
@@ -531,18 +525,18 @@ void FormWindow::SetTextBoxText(ControlId textBox, const std::wstring& text) {
     if (!::SetWindowTextW(child->window, text.c_str())) ThrowLastError("SetWindowTextW");
 }
 
-int FormWindow::CheckBoxValue(ControlId checkBox) const {
+CheckState FormWindow::CheckBoxValue(ControlId checkBox) const {
     const Child* child = FindChild(checkBox);
     if (!child || child->design->kind != ControlKind::CheckBox) {
         throw OperationFailed("no such check box");
     }
     switch (::SendMessageW(child->window, BM_GETCHECK, 0, 0)) {
         case BST_CHECKED:
-            return 1;
+            return CheckState::Checked;
         case BST_INDETERMINATE:
-            return 2;
+            return CheckState::Grayed;
         default:
-            return 0;
+            return CheckState::Unchecked;
     }
 }
 

@@ -37,7 +37,7 @@ public:
     void SetShapeBound(ControlId shape, Bound bound, float twips);
     void SetLabelCaption(ControlId label, std::wstring caption);
     void SetTextBoxText(ControlId textBox, const std::wstring& text);
-    int CheckBoxValue(ControlId checkBox) const;
+    CheckState CheckBoxValue(ControlId checkBox) const;
 
     // Centres the window on the screen, shows it in the normal state and gives
     // the focus to the design's first control.
@@ -80,7 +80,6 @@ private:
     void CreateControls();
     void CreateChild(const ControlDesign& control);
     void StackChildren();
-    void SetIcons();
     void CreateToolTips();
     void RelayToToolTips(UINT message, WPARAM wParam, LPARAM lParam);
     void StartTimers();
@@ -124,8 +123,6 @@ private:
     // out of the exe.
     std::vector<std::pair<const FontDesign*, Font>> fonts_;
     std::vector<std::pair<COLORREF, Brush>> brushes_;
-    Icon bigIcon_;
-    Icon smallIcon_;
     HCURSOR handCursor_ = nullptr;  // a resource: not destroyed
     HWND tips_ = nullptr;           // the labels' tooltips; owned by the form
 

@@ -22,6 +22,24 @@ static_assert(offsetof(::DEVMODEA, dmPelsHeight) == offsetof(palvex::DEVMODEA, d
 static_assert(offsetof(::DEVMODEA, dmDisplayFrequency) ==
               offsetof(palvex::DEVMODEA, dmDisplayFrequency));
 
+// The seam's own values are Win32's.
+static_assert(palvex::kVirtualKeyF9 == VK_F9);
+static_assert(palvex::kMouseLeftDown == MOUSEEVENTF_LEFTDOWN);
+static_assert(palvex::kMouseLeftUp == MOUSEEVENTF_LEFTUP);
+static_assert(palvex::kDmPelsWidth == DM_PELSWIDTH);
+static_assert(palvex::kDmPelsHeight == DM_PELSHEIGHT);
+static_assert(static_cast<int>(ShowCommand::Normal) == SW_SHOWNORMAL);
+static_assert(static_cast<int>(ShowCommand::Maximized) == SW_SHOWMAXIMIZED);
+static_assert(static_cast<unsigned>(MessageBoxButtons::Ok) == MB_OK);
+static_assert(static_cast<unsigned>(MessageBoxButtons::YesNo) == MB_YESNO);
+static_assert(static_cast<unsigned>(MessageBoxIcon::Error) == MB_ICONERROR);
+static_assert(static_cast<int>(Answer::Ok) == IDOK);
+static_assert(static_cast<int>(Answer::Yes) == IDYES);
+static_assert(static_cast<int>(Answer::No) == IDNO);
+static_assert(static_cast<int>(CheckState::Unchecked) == BST_UNCHECKED);
+static_assert(static_cast<int>(CheckState::Checked) == BST_CHECKED);
+static_assert(static_cast<int>(CheckState::Grayed) == BST_INDETERMINATE);
+
 // The version resource's text form pads the minor number and the revision
 // with fixed zeros, which is right only for one digit.
 static_assert(PALVEX_VERSION_MINOR >= 0 && PALVEX_VERSION_MINOR <= 9);
@@ -71,8 +89,8 @@ std::int32_t Win32Platform::CloseWindow(WindowHandle window) {
     return ::CloseWindow(ToHwnd(window));
 }
 
-std::int32_t Win32Platform::ShowWindow(WindowHandle window, int showCommand) {
-    return ::ShowWindow(ToHwnd(window), showCommand);
+std::int32_t Win32Platform::ShowWindow(WindowHandle window, ShowCommand showCommand) {
+    return ::ShowWindow(ToHwnd(window), static_cast<int>(showCommand));
 }
 
 void Win32Platform::mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy,
@@ -120,7 +138,7 @@ void Win32Platform::SetTextBoxText(ControlId textBox, std::string_view text) {
     Window().SetTextBoxText(textBox, Utf8ToUtf16(text));
 }
 
-int Win32Platform::CheckBoxValue(ControlId checkBox) {
+CheckState Win32Platform::CheckBoxValue(ControlId checkBox) {
     return Window().CheckBoxValue(checkBox);
 }
 
@@ -142,7 +160,7 @@ void Win32Platform::FocusForm() {
 float Win32Platform::FormBound(Bound bound) {
     RECT outer{};
     if (!::GetWindowRect(Window().Handle(), &outer)) ThrowLastError("GetWindowRect");
-    const ScreenDensity density = ReadScreenDensity();
+    const ScreenDensity& density = Window().Density();
     switch (bound) {
         case Bound::Left:
             return static_cast<float>(outer.left) * density.TwipsPerPixelX();
@@ -163,7 +181,7 @@ void Win32Platform::SetFormBound(Bound bound, float twips) {
     }
     RECT outer{};
     if (!::GetWindowRect(form, &outer)) ThrowLastError("GetWindowRect");
-    const ScreenDensity density = ReadScreenDensity();
+    const ScreenDensity& density = Window().Density();
     int left = outer.left;
     int top = outer.top;
     int width = outer.right - outer.left;
@@ -191,42 +209,43 @@ void Win32Platform::SetFormBound(Bound bound, float twips) {
 
 // The screen
 
+// In the window's density, the one its layout was made in.
+
 float Win32Platform::ScreenWidth() {
-    return static_cast<float>(::GetSystemMetrics(SM_CXSCREEN)) *
-           ReadScreenDensity().TwipsPerPixelX();
+    return static_cast<float>(::GetSystemMetrics(SM_CXSCREEN)) * TwipsPerPixelX();
 }
 
 float Win32Platform::ScreenHeight() {
-    return static_cast<float>(::GetSystemMetrics(SM_CYSCREEN)) *
-           ReadScreenDensity().TwipsPerPixelY();
+    return static_cast<float>(::GetSystemMetrics(SM_CYSCREEN)) * TwipsPerPixelY();
 }
 
 float Win32Platform::TwipsPerPixelX() {
-    return ReadScreenDensity().TwipsPerPixelX();
+    return Window().Density().TwipsPerPixelX();
 }
 
 float Win32Platform::TwipsPerPixelY() {
-    return ReadScreenDensity().TwipsPerPixelY();
+    return Window().Density().TwipsPerPixelY();
 }
 
 // The rest of the process
 
-int Win32Platform::ShowMessageBox(std::string_view prompt, std::string_view title,
-                                  unsigned buttons) {
+Answer Win32Platform::ShowMessageBox(std::string_view prompt, std::string_view title,
+                                     MessageBoxButtons buttons, MessageBoxIcon icon) {
     const HWND owner = window_ ? window_->Handle() : nullptr;
     // The box must have the mouse: a half-made press on the link would keep it.
     if (owner && ::GetCapture() == owner) ::ReleaseCapture();
+    const UINT style = static_cast<UINT>(buttons) | static_cast<UINT>(icon);
     const int pressed =
-        ::MessageBoxW(owner, Utf8ToUtf16(prompt).c_str(), Utf8ToUtf16(title).c_str(), buttons);
+        ::MessageBoxW(owner, Utf8ToUtf16(prompt).c_str(), Utf8ToUtf16(title).c_str(), style);
     if (pressed == 0) ThrowLastError("MessageBoxW");
-    return pressed;
+    return static_cast<Answer>(pressed);
 }
 
 // By its full path in the Windows folder: a search along the path would first
 // look beside the tool, and a tool run from a download folder could start a
 // file planted there.
 void Win32Platform::StartWindowsProgram(std::string_view programFile, std::string_view commandLine,
-                                        int showCommand) {
+                                        ShowCommand showCommand) {
     wchar_t folder[MAX_PATH] = {};
     const UINT length = ::GetWindowsDirectoryW(folder, MAX_PATH);
     if (length == 0) ThrowLastError("GetWindowsDirectoryW");

@@ -20,7 +20,7 @@ public:
 
     WindowHandle FindWindowA(const char* className, const char* windowName) override;
     std::int32_t CloseWindow(WindowHandle window) override;
-    std::int32_t ShowWindow(WindowHandle window, int showCommand) override;
+    std::int32_t ShowWindow(WindowHandle window, ShowCommand showCommand) override;
     void mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy, std::uint32_t data,
                      std::uint32_t extraInfo) override;
     std::int16_t GetAsyncKeyState(int virtualKey) override;
@@ -39,16 +39,17 @@ public:
     void SetShapeBound(ControlId shape, Bound bound, float twips) override;
     void SetLabelCaption(ControlId label, std::string_view caption) override;
     void SetTextBoxText(ControlId textBox, std::string_view text) override;
-    int CheckBoxValue(ControlId checkBox) override;
+    CheckState CheckBoxValue(ControlId checkBox) override;
 
     float ScreenWidth() override;
     float ScreenHeight() override;
     float TwipsPerPixelX() override;
     float TwipsPerPixelY() override;
 
-    int ShowMessageBox(std::string_view prompt, std::string_view title, unsigned buttons) override;
+    Answer ShowMessageBox(std::string_view prompt, std::string_view title,
+                          MessageBoxButtons buttons, MessageBoxIcon icon) override;
     void StartWindowsProgram(std::string_view programFile, std::string_view commandLine,
-                             int showCommand) override;
+                             ShowCommand showCommand) override;
     [[noreturn]] void EndProgram() override;
     bool IsAnotherInstanceRunning() override;
     ProgramVersion GetProgramVersion() override;

@@ -52,14 +52,14 @@ void ThrowLastError(const char* what) {
 }
 
 void EndAfterFatalFailure(const char* what) noexcept {
-    constexpr const wchar_t* kTitle = L"PalvexCF";
-    constexpr const wchar_t* kText =
-        L"PalvexCF 遇到意外错误，即将退出。\nPalvexCF met an unexpected error and will close.";
+    constexpr UINT kStyle = MB_OK | MB_ICONERROR | MB_TASKMODAL;
     try {
-        const std::wstring text = std::wstring(kText) + L"\n\n" + Utf8ToUtf16(what);
-        ::MessageBoxW(nullptr, text.c_str(), kTitle, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        const std::wstring title = Utf8ToUtf16(kProgramName);
+        const std::wstring text = Utf8ToUtf16(kUnexpectedFailureText) + L"\n\n" + Utf8ToUtf16(what);
+        ::MessageBoxW(nullptr, text.c_str(), title.c_str(), kStyle);
     } catch (...) {
-        ::MessageBoxW(nullptr, kText, kTitle, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        // No memory left for the texts: the box says only whose it is.
+        ::MessageBoxW(nullptr, L"PalvexCF", L"PalvexCF", kStyle);
     }
     ::ExitProcess(1);
 }

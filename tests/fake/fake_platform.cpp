@@ -59,7 +59,9 @@ FakePlatform::FakePlatform() {
         timers[t.id] = Timer{t.intervalMs, t.enabledAtStart, t.intervalMs};
     }
     for (const ControlDesign& c : design.controls) {
-        if (c.kind == ControlKind::CheckBox) checkBoxValues[c.id] = c.checked ? 1 : 0;
+        if (c.kind == ControlKind::CheckBox) {
+            checkBoxValues[c.id] = c.checked ? CheckState::Checked : CheckState::Unchecked;
+        }
         if (c.kind == ControlKind::TextBox) texts[c.id] = std::string(c.text);
         if (c.kind == ControlKind::Label) captions[c.id] = std::string(c.text);
         if (c.kind == ControlKind::Shape) {
@@ -152,11 +154,6 @@ bool FakePlatform::RequestClose() {
     return !cancel;
 }
 
-void FakePlatform::FailNever(Op op) {
-    failOnCall_.erase(op);
-    failAlways_.erase(op);
-}
-
 std::vector<std::string> FakePlatform::CallsTo(Op op) const {
     const std::string prefix = std::string(NameOf(op)) + "(";
     std::vector<std::string> calls;
@@ -213,11 +210,11 @@ std::int32_t FakePlatform::CloseWindow(WindowHandle window) {
     return 1;
 }
 
-std::int32_t FakePlatform::ShowWindow(WindowHandle window, int showCommand) {
-    Enter(Op::ShowWindow, Number(window) + ", " + Number(showCommand));
+std::int32_t FakePlatform::ShowWindow(WindowHandle window, ShowCommand showCommand) {
+    Enter(Op::ShowWindow, Number(window) + ", " + Number(static_cast<int>(showCommand)));
     auto found = windows_.find(window);
     if (found == windows_.end()) return 0;
-    if (showCommand == SW_SHOWMAXIMIZED) {
+    if (showCommand == ShowCommand::Maximized) {
         found->second.state = WindowState::Maximized;
         activeWindow = window;
     }
@@ -228,7 +225,7 @@ void FakePlatform::mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint3
                                std::uint32_t data, std::uint32_t extraInfo) {
     Enter(Op::mouse_event, Number(flags) + ", " + Number(dx) + ", " + Number(dy) + ", " +
                                Number(data) + ", " + Number(extraInfo));
-    if ((flags & MOUSEEVENTF_LEFTDOWN) && (flags & MOUSEEVENTF_LEFTUP)) {
+    if ((flags & kMouseLeftDown) && (flags & kMouseLeftUp)) {
         ++mouseClicks;
         auto active = windows_.find(activeWindow);
         if (active != windows_.end()) ++active->second.clicksReceived;
@@ -256,8 +253,8 @@ std::int32_t FakePlatform::ChangeDisplaySettingsA(DEVMODEA& mode, std::uint32_t 
     constexpr std::int32_t kSuccessful = 0;
     constexpr std::int32_t kBadMode = -2;
     if (refuseDisplayChanges) return kBadMode;
-    if (mode.dmFields & DM_PELSWIDTH) displayWidth = mode.dmPelsWidth;
-    if (mode.dmFields & DM_PELSHEIGHT) displayHeight = mode.dmPelsHeight;
+    if (mode.dmFields & kDmPelsWidth) displayWidth = mode.dmPelsWidth;
+    if (mode.dmFields & kDmPelsHeight) displayHeight = mode.dmPelsHeight;
     screenWidth = static_cast<float>(displayWidth) * twipsPerPixelX;
     screenHeight = static_cast<float>(displayHeight) * twipsPerPixelY;
     return kSuccessful;
@@ -319,7 +316,7 @@ void FakePlatform::SetTextBoxText(ControlId textBox, std::string_view text) {
     texts.at(textBox) = std::string(text);
 }
 
-int FakePlatform::CheckBoxValue(ControlId checkBox) {
+CheckState FakePlatform::CheckBoxValue(ControlId checkBox) {
     Enter(Op::CheckBoxValue, NameOf(checkBox));
     return checkBoxValues.at(checkBox);
 }
@@ -344,23 +341,24 @@ float FakePlatform::TwipsPerPixelY() {
     return twipsPerPixelY;
 }
 
-int FakePlatform::ShowMessageBox(std::string_view prompt, std::string_view title,
-                                 unsigned buttons) {
-    Enter(Op::ShowMessageBox, Quoted(prompt) + ", " + Quoted(title) + ", " + Number(buttons));
-    messageBoxes.push_back({std::string(prompt), std::string(title), buttons});
+Answer FakePlatform::ShowMessageBox(std::string_view prompt, std::string_view title,
+                                    MessageBoxButtons buttons, MessageBoxIcon icon) {
+    Enter(Op::ShowMessageBox,
+          Quoted(prompt) + ", " + Quoted(title) + ", " +
+              Number(static_cast<unsigned>(buttons) | static_cast<unsigned>(icon)));
+    messageBoxes.push_back({std::string(prompt), std::string(title), buttons, icon});
     if (!messageBoxAnswers.empty()) {
-        const int answer = messageBoxAnswers.front();
+        const Answer answer = messageBoxAnswers.front();
         messageBoxAnswers.pop_front();
         return answer;
     }
-    constexpr int kIdOk = 1;
-    return (buttons & 0xF) == MB_OK ? kIdOk : IDNO;
+    return buttons == MessageBoxButtons::Ok ? Answer::Ok : Answer::No;
 }
 
 void FakePlatform::StartWindowsProgram(std::string_view programFile, std::string_view commandLine,
-                                       int showCommand) {
-    Enter(Op::StartWindowsProgram,
-          Quoted(programFile) + ", " + Quoted(commandLine) + ", " + Number(showCommand));
+                                       ShowCommand showCommand) {
+    Enter(Op::StartWindowsProgram, Quoted(programFile) + ", " + Quoted(commandLine) + ", " +
+                                       Number(static_cast<int>(showCommand)));
     programsStarted.push_back({std::string(programFile), std::string(commandLine), showCommand});
 }
 

@@ -76,13 +76,14 @@ struct Rect {
 struct MessageBoxShown {
     std::string prompt;
     std::string title;
-    unsigned buttons = 0;
+    MessageBoxButtons buttons = MessageBoxButtons::Ok;
+    MessageBoxIcon icon = MessageBoxIcon::None;
 };
 
 struct ProgramStarted {
     std::string programFile;
     std::string commandLine;
-    int showCommand = 0;
+    ShowCommand showCommand{};
 };
 
 // A mode the display lists: the given size at 32 bits per pixel.
@@ -146,7 +147,7 @@ public:
     // Controls.
     std::map<ControlId, std::string> captions;
     std::map<ControlId, std::string> texts;
-    std::map<ControlId, int> checkBoxValues;
+    std::map<ControlId, CheckState> checkBoxValues;
     std::map<ControlId, Rect> shapeBounds;
 
     // Screen.
@@ -155,9 +156,9 @@ public:
     float twipsPerPixelX = 15;
     float twipsPerPixelY = 15;
 
-    // Message boxes: answered from the queue; with the queue empty, IDOK for
-    // MB_OK boxes and IDNO for the rest.
-    std::deque<int> messageBoxAnswers;
+    // Message boxes: answered from the queue; with the queue empty, Ok for
+    // an Ok box and No for the rest.
+    std::deque<Answer> messageBoxAnswers;
     std::vector<MessageBoxShown> messageBoxes;
 
     std::vector<ProgramStarted> programsStarted;
@@ -170,7 +171,6 @@ public:
     void FailNext(Op op) { FailOnCall(op, 1); }
     void FailOnCall(Op op, int nth) { failOnCall_[op] = nth; }  // nth from now, 1 = next
     void FailAlways(Op op) { failAlways_.insert(op); }
-    void FailNever(Op op);
 
     // Every call in order, as "Name(arguments)"; a failed one ends in " -> failed".
     std::vector<std::string> log;
@@ -180,7 +180,7 @@ public:
     // PlatformOperations.
     WindowHandle FindWindowA(const char* className, const char* windowName) override;
     std::int32_t CloseWindow(WindowHandle window) override;
-    std::int32_t ShowWindow(WindowHandle window, int showCommand) override;
+    std::int32_t ShowWindow(WindowHandle window, ShowCommand showCommand) override;
     void mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy, std::uint32_t data,
                      std::uint32_t extraInfo) override;
     std::int16_t GetAsyncKeyState(int virtualKey) override;
@@ -196,14 +196,15 @@ public:
     void SetShapeBound(ControlId shape, Bound bound, float twips) override;
     void SetLabelCaption(ControlId label, std::string_view caption) override;
     void SetTextBoxText(ControlId textBox, std::string_view text) override;
-    int CheckBoxValue(ControlId checkBox) override;
+    CheckState CheckBoxValue(ControlId checkBox) override;
     float ScreenWidth() override;
     float ScreenHeight() override;
     float TwipsPerPixelX() override;
     float TwipsPerPixelY() override;
-    int ShowMessageBox(std::string_view prompt, std::string_view title, unsigned buttons) override;
+    Answer ShowMessageBox(std::string_view prompt, std::string_view title,
+                          MessageBoxButtons buttons, MessageBoxIcon icon) override;
     void StartWindowsProgram(std::string_view programFile, std::string_view commandLine,
-                             int showCommand) override;
+                             ShowCommand showCommand) override;
     [[noreturn]] void EndProgram() override;
     bool IsAnotherInstanceRunning() override;
     ProgramVersion GetProgramVersion() override;

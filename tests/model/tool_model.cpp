@@ -137,12 +137,12 @@ std::vector<std::string> ToolModel::CloseRequest(bool& cancel) {
         EndAfterUnexpectedFailure();
         return std::move(calls_);
     }
-    int answer = IDNO;
+    Answer answer = Answer::No;
     if (!answers_.empty()) {
         answer = answers_.front();
         answers_.pop_front();
     }
-    if (answer == IDYES) {
+    if (answer == Answer::Yes) {
         EndProgram();
     } else {
         cancel = true;
@@ -171,7 +171,7 @@ void ToolModel::Poll(std::int64_t now) {
             windows_[game].state = WindowState::Minimized;
             if (active_ == game) active_ = 0;
         }
-        if (Call(Op::CheckBoxValue, "CheckBoxValue(C1)") && c1_ == 1) {
+        if (Call(Op::CheckBoxValue, "CheckBoxValue(C1)") && c1_ == CheckState::Checked) {
             SetDisplayResolution(desktopWidthPx, desktopHeightPx);
         }
         Call(Op::FocusForm, "FocusForm()");

@@ -52,11 +52,11 @@ public:
     void RemoveWindow(WindowHandle window);
     void ActivateWindow(WindowHandle window);  // the player switches to it
     void SetF9Down(bool down) { f9Down_ = down; }
-    void SetC1(int value) { c1_ = value; }
+    void SetC1(CheckState value) { c1_ = value; }
     void MoveForm(Bound bound, float twips) { form_[bound] = twips; }  // no event
     void ResizeFormFromOutside(Bound bound, float twips) { form_[bound] = twips; }
     bool RestoreFormFromOutside();  // true when that raises a resize
-    void QueueAnswer(int button) { answers_.push_back(button); }
+    void QueueAnswer(Answer button) { answers_.push_back(button); }
     void FailNext(fake::Op op) { failing_.insert(op); }
 
     // Events, as the window framework delivers them. Each returns the calls
@@ -114,13 +114,13 @@ private:
     std::map<WindowHandle, GameWindow> windows_;
     WindowHandle active_ = 0;
     bool f9Down_ = false;
-    int c1_ = 1;
+    CheckState c1_ = CheckState::Checked;
     WindowState formState_ = WindowState::Normal;
     fake::Rect form_;
     std::int32_t displayWidth_ = 0, displayHeight_ = 0;
     float twipsPerPixelX_ = 15, twipsPerPixelY_ = 15;
     int displayModeCount_ = 0;
-    std::deque<int> answers_;
+    std::deque<Answer> answers_;
     std::set<fake::Op> failing_;
     int mouseClicks_ = 0;
     int programsStarted_ = 0;
