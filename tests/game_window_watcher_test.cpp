@@ -10,14 +10,15 @@
 #include <utility>
 #include <vector>
 
-#include "app/tool_window.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/fake/started_tool.h"
 
 namespace palvex {
 namespace {
 
 using fake::FakePlatform;
 using fake::Op;
+using fake::StartedTool;
 
 // The watcher's whole state, read from the two timers' enabled flags.
 enum class Watch { Start, Waiting, Present, Stopped };
@@ -39,55 +40,41 @@ const char* NameOf(Watch w) {
 const std::string kLookup = R"(FindWindowA(null, "CrossFire"))";
 const std::string kMinimize = "SetFormWindowState(Minimized)";
 
-struct Tool {
-    FakePlatform platform;
-    Form1 form{platform};
+// The F9 poll looks the game up as well; only the watcher's lookups count here.
+void StartWatching(StartedTool& tool) {
+    tool.Start({TimerId::Timer1});
+}
 
-    Tool() {
-        platform.Attach(form);
-        platform.Load();
-        // The F9 poll looks the game up as well; only the watcher's lookups count here.
-        platform.timers[TimerId::Timer1].enabled = false;
-        platform.log.clear();
-    }
+Watch StateOf(const FakePlatform& platform) {
+    const bool t4 = platform.timers.at(TimerId::Timer4).enabled;
+    const bool t5 = platform.timers.at(TimerId::Timer5).enabled;
+    if (t4 && t5) return Watch::Start;
+    if (t4) return Watch::Waiting;
+    if (t5) return Watch::Present;
+    return Watch::Stopped;
+}
 
-    Watch State() {
-        const bool t4 = platform.timers[TimerId::Timer4].enabled;
-        const bool t5 = platform.timers[TimerId::Timer5].enabled;
-        if (t4 && t5) return Watch::Start;
-        if (t4) return Watch::Waiting;
-        if (t5) return Watch::Present;
-        return Watch::Stopped;
-    }
+void Enter(FakePlatform& platform, Watch w) {
+    platform.timers.at(TimerId::Timer4).enabled = w == Watch::Start || w == Watch::Waiting;
+    platform.timers.at(TimerId::Timer5).enabled = w == Watch::Start || w == Watch::Present;
+}
 
-    void Enter(Watch w) {
-        platform.timers[TimerId::Timer4].enabled = w == Watch::Start || w == Watch::Waiting;
-        platform.timers[TimerId::Timer5].enabled = w == Watch::Start || w == Watch::Present;
-    }
+// Delivers one tick of the given watcher timer and nothing else.
+void TickOnce(FakePlatform& platform, TimerId timer) {
+    const TimerId other = timer == TimerId::Timer4 ? TimerId::Timer5 : TimerId::Timer4;
+    platform.timers.at(timer).nextDue = platform.Now() + 1;
+    platform.timers.at(other).nextDue = platform.Now() + 500;
+    platform.Advance(1);
+}
 
-    // Delivers one tick of the given watcher timer and nothing else.
-    void TickOnce(TimerId timer) {
-        const TimerId other = timer == TimerId::Timer4 ? TimerId::Timer5 : TimerId::Timer4;
-        platform.timers[timer].nextDue = platform.Now() + 1;
-        platform.timers[other].nextDue = platform.Now() + 500;
-        platform.Advance(1);
-    }
+// What the watcher does, in order: lookups, the minimize, its timers.
+std::vector<std::string> WatcherCalls(const FakePlatform& platform) {
+    return fake::CallsTo(platform, {Op::FindWindowA, Op::SetFormWindowState, Op::SetTimerEnabled});
+}
 
-    // What the watcher does, in order: lookups, the minimize, its own timers.
-    std::vector<std::string> WatcherCalls() const {
-        std::vector<std::string> calls;
-        for (const std::string& call : platform.log) {
-            if (call.rfind("FindWindowA(", 0) == 0 || call.rfind("SetFormWindowState(", 0) == 0 ||
-                call.rfind("SetTimerEnabled(Timer4", 0) == 0 ||
-                call.rfind("SetTimerEnabled(Timer5", 0) == 0) {
-                calls.push_back(call);
-            }
-        }
-        return calls;
-    }
-
-    int Minimizes() const { return platform.CountOf(Op::SetFormWindowState); }
-};
+int Minimizes(const FakePlatform& platform) {
+    return platform.CountOf(Op::SetFormWindowState);
+}
 
 TEST(GameWindowWatcher, EachTickMakesItsTransition) {
     const std::vector<std::string> handOver = {kLookup, kMinimize, "SetTimerEnabled(Timer5, true)",
@@ -115,17 +102,18 @@ TEST(GameWindowWatcher, EachTickMakesItsTransition) {
         {Watch::Present, TimerId::Timer5, false, Watch::Waiting, handBack},
     };
     for (const Case& c : cases) {
-        Tool tool;
+        StartedTool tool;
+        StartWatching(tool);
         const WindowHandle game = c.gameRunning ? tool.platform.AddWindow("CrossFire") : 0;
-        tool.Enter(c.from);
-        tool.form.State().gameWindow = 0xDEAD;  // each tick stores its own lookup
-        tool.TickOnce(c.tick);
+        Enter(tool.platform, c.from);
+        tool.State().gameWindow = 0xDEAD;  // each tick stores its own lookup
+        TickOnce(tool.platform, c.tick);
 
         const std::string name = std::string(NameOf(c.from)) + ", " + fake::NameOf(c.tick) +
                                  (c.gameRunning ? ", game" : ", no game");
-        EXPECT_EQ(tool.State(), c.to) << name;
-        EXPECT_EQ(tool.WatcherCalls(), c.calls) << name;
-        EXPECT_EQ(tool.form.State().gameWindow, game) << name;
+        EXPECT_EQ(StateOf(tool.platform), c.to) << name;
+        EXPECT_EQ(WatcherCalls(tool.platform), c.calls) << name;
+        EXPECT_EQ(tool.State().gameWindow, game) << name;
         EXPECT_EQ(tool.platform.formState,
                   c.toolMinimized ? WindowState::Minimized : WindowState::Normal)
             << name;
@@ -158,24 +146,26 @@ TEST(GameWindowWatcher, LeavesStartTheSameWayInEitherTickOrder) {
         {false, true, Watch::Waiting, 0, join({lookup, back, lookup})},
     };
     for (const Case& c : cases) {
-        Tool tool;
+        StartedTool tool;
+        StartWatching(tool);
         if (c.gameRunning) tool.platform.AddWindow("CrossFire");
         if (c.timer5First) tool.platform.timers[TimerId::Timer5].nextDue = 999;
         tool.platform.Advance(1000);
 
         const std::string name = std::string(c.gameRunning ? "game" : "no game") +
                                  (c.timer5First ? ", Timer5 first" : ", Timer4 first");
-        EXPECT_EQ(tool.WatcherCalls(), c.firstTwoTicks) << name;
-        EXPECT_EQ(tool.State(), c.end) << name;
+        EXPECT_EQ(WatcherCalls(tool.platform), c.firstTwoTicks) << name;
+        EXPECT_EQ(StateOf(tool.platform), c.end) << name;
 
         tool.platform.Advance(10000);
-        EXPECT_EQ(tool.State(), c.end) << name;
-        EXPECT_EQ(tool.Minimizes(), c.minimizes) << name;
+        EXPECT_EQ(StateOf(tool.platform), c.end) << name;
+        EXPECT_EQ(Minimizes(tool.platform), c.minimizes) << name;
     }
 }
 
 TEST(GameWindowWatcher, ToolRestoredWhileTheGameRunsStaysRestoredUntilTheGameComesBack) {
-    Tool tool;
+    StartedTool tool;
+    StartWatching(tool);
     const WindowHandle game = tool.platform.AddWindow("CrossFire");
     tool.platform.Advance(1000);
     ASSERT_EQ(tool.platform.formState, WindowState::Minimized);
@@ -183,21 +173,22 @@ TEST(GameWindowWatcher, ToolRestoredWhileTheGameRunsStaysRestoredUntilTheGameCom
     tool.platform.RestoreFormFromOutside();
     tool.platform.Advance(20000);
     EXPECT_EQ(tool.platform.formState, WindowState::Normal);
-    EXPECT_EQ(tool.State(), Watch::Present);
+    EXPECT_EQ(StateOf(tool.platform), Watch::Present);
 
     tool.platform.RemoveWindow(game);
     tool.platform.Advance(1000);  // a Timer5 tick sees no game
-    EXPECT_EQ(tool.State(), Watch::Waiting);
+    EXPECT_EQ(StateOf(tool.platform), Watch::Waiting);
     EXPECT_EQ(tool.platform.formState, WindowState::Normal);
 
     tool.platform.AddWindow("CrossFire");
     tool.platform.Advance(1000);  // a later Timer4 tick sees one again
     EXPECT_EQ(tool.platform.formState, WindowState::Minimized);
-    EXPECT_EQ(tool.Minimizes(), 2);
+    EXPECT_EQ(Minimizes(tool.platform), 2);
 }
 
 TEST(GameWindowWatcher, GameWindowReplacedBetweenTwoTimer5TicksGoesUnnoticed) {
-    Tool tool;
+    StartedTool tool;
+    StartWatching(tool);
     const WindowHandle first = tool.platform.AddWindow("CrossFire");
     tool.platform.Advance(1000);
     tool.platform.RestoreFormFromOutside();
@@ -210,13 +201,14 @@ TEST(GameWindowWatcher, GameWindowReplacedBetweenTwoTimer5TicksGoesUnnoticed) {
     tool.platform.Advance(10000);
 
     EXPECT_EQ(tool.platform.formState, WindowState::Normal);
-    EXPECT_EQ(tool.Minimizes(), 1);
-    EXPECT_EQ(tool.State(), Watch::Present);
-    EXPECT_EQ(tool.form.State().gameWindow, second);
+    EXPECT_EQ(Minimizes(tool.platform), 1);
+    EXPECT_EQ(StateOf(tool.platform), Watch::Present);
+    EXPECT_EQ(tool.State().gameWindow, second);
 }
 
 TEST(GameWindowWatcher, GameAppearingWhileTheToolIsMinimizedStillSetsMinimized) {
-    Tool tool;
+    StartedTool tool;
+    StartWatching(tool);
     tool.platform.Advance(1000);
     tool.platform.Click(ControlId::Command3);
     const int resizes = tool.platform.resizeEventsRaised;
@@ -228,13 +220,14 @@ TEST(GameWindowWatcher, GameAppearingWhileTheToolIsMinimizedStillSetsMinimized) 
               (std::vector<std::string>{kMinimize, kMinimize}));
     EXPECT_EQ(tool.platform.formState, WindowState::Minimized);
     EXPECT_EQ(tool.platform.resizeEventsRaised, resizes);
-    EXPECT_EQ(tool.State(), Watch::Present);
+    EXPECT_EQ(StateOf(tool.platform), Watch::Present);
 }
 
 // Replays every change of the two flags, including the moment between a
 // tick's two changes.
 TEST(GameWindowWatcher, NeverStopsBothTimers) {
-    Tool tool;
+    StartedTool tool;
+    StartWatching(tool);
     WindowHandle game = 0;
     const auto comes = [&] { game = tool.platform.AddWindow("CrossFire"); };
     const auto goes = [&] { tool.platform.RemoveWindow(game); };
@@ -259,8 +252,8 @@ TEST(GameWindowWatcher, NeverStopsBothTimers) {
     EXPECT_EQ(timer4, tool.platform.timers[TimerId::Timer4].enabled);
     EXPECT_EQ(timer5, tool.platform.timers[TimerId::Timer5].enabled);
     // Seen by a Timer4 tick at 1000, 7000, 14000 and 20000.
-    EXPECT_EQ(tool.Minimizes(), 4);
-    EXPECT_EQ(tool.State(), Watch::Waiting);
+    EXPECT_EQ(Minimizes(tool.platform), 4);
+    EXPECT_EQ(StateOf(tool.platform), Watch::Waiting);
 }
 
 // The ticks guard nothing: the first failing step ends the tick, the
@@ -281,11 +274,12 @@ TEST(GameWindowWatcher, FailureReachesTheProgramWideHandler) {
         {"Timer5 hand-back", Watch::Present, false, Op::SetTimerEnabled, TimerId::Timer5},
     };
     for (const Case& c : cases) {
-        Tool tool;
+        StartedTool tool;
+        StartWatching(tool);
         if (c.gameRunning) tool.platform.AddWindow("CrossFire");
-        tool.Enter(c.from);
+        Enter(tool.platform, c.from);
         tool.platform.FailNext(c.failing);
-        tool.TickOnce(c.tick);
+        TickOnce(tool.platform, c.tick);
 
         FakePlatform& p = tool.platform;
         ASSERT_TRUE(p.ended) << c.name;

@@ -1,26 +1,27 @@
-// The F9 toggle on the real Form1 in virtual time: its three states, the order
-// of each branch's calls, the delayed click and its lock-out, and each failing
-// step skipped alone.
+// The F9 toggle on the real Form1 in virtual time: its three states, the orders
+// within each branch that matter, the delayed click and its lock-out, and each
+// failing step skipped alone.
 #include "game/hotkey_toggle.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <ostream>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "app/tool_window.h"
-#include "display/display_mode_switcher.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/fake/started_tool.h"
 
 namespace palvex {
 namespace {
 
 using fake::FakePlatform;
 using fake::Op;
+using fake::StartedTool;
 
 enum class Toggle { Shown, ClickPending, Hidden, Other };
 
@@ -42,84 +43,63 @@ const std::string kLookup = R"(FindWindowA(null, "CrossFire"))";
 const std::string kKeyQuery = "GetAsyncKeyState(120)";
 const std::string kLockCheck = "TimerEnabled(Timer2)";
 const std::string kClick = "mouse_event(6, 0, 0, 0, 0)";
+// One enumeration pass over the two modes StartWithTheGameShown lists: indexes
+// 0 and 1, then 2, which lists nothing and ends it.
+const std::vector<std::string> kOnePass = {"EnumDisplaySettingsA(null, 0)",
+                                           "EnumDisplaySettingsA(null, 1)",
+                                           "EnumDisplaySettingsA(null, 2)"};
 
-// The tool started with a game window up and the display at the game's 800 x 600
-// (the desktop measured 1024 x 768 at start).
-struct Tool {
-    FakePlatform platform;
-    Form1 form{platform};
-    WindowHandle game = 0;
+// Starts the tool with a game window up and the display at the game's 800 x 600
+// (the desktop measured 1024 x 768 at start), and returns the game's window. The
+// centring and the watcher run on their own timers and have tests of their own.
+WindowHandle StartWithTheGameShown(StartedTool& tool) {
+    tool.platform.displayModes = {fake::DisplayModeOf(1024, 768), fake::DisplayModeOf(800, 600)};
+    tool.Start({TimerId::Timer3, TimerId::Timer4, TimerId::Timer5});
+    const WindowHandle game = tool.platform.AddWindow("CrossFire");
+    tool.platform.displayWidth = 800;
+    tool.platform.displayHeight = 600;
+    return game;
+}
 
-    Tool() {
-        platform.displayModes = {fake::DisplayModeOf(1024, 768), fake::DisplayModeOf(800, 600)};
-        // The centring and the watcher run on their own timers and have tests of their own.
-        for (TimerId t : {TimerId::Timer3, TimerId::Timer4, TimerId::Timer5}) {
-            platform.timers[t].enabled = false;
-        }
-        platform.Attach(form);
-        platform.Load();
-        game = platform.AddWindow("CrossFire");
-        platform.displayWidth = 800;
-        platform.displayHeight = 600;
-        platform.log.clear();
+bool Timer2(const FakePlatform& platform) {
+    return platform.timers.at(TimerId::Timer2).enabled;
+}
+
+Toggle StateOf(StartedTool& tool) {
+    const Boolean gameInFront = tool.State().gameInFront;
+    if (gameInFront == kTrue && !Timer2(tool.platform)) return Toggle::Shown;
+    if (gameInFront == kFalse) return Timer2(tool.platform) ? Toggle::ClickPending : Toggle::Hidden;
+    return Toggle::Other;
+}
+
+// Puts the toggle in a state as if it had got there itself, the game window
+// looking the way that state leaves it.
+void Enter(StartedTool& tool, WindowHandle game, Toggle t) {
+    FakePlatform& p = tool.platform;
+    tool.State().gameInFront = t == Toggle::Shown ? kTrue : kFalse;
+    if (t == Toggle::ClickPending) p.timers.at(TimerId::Timer2) = {500, true, p.Now() + 500};
+    if (t != Toggle::Shown) {
+        p.Window(game).state = WindowState::Minimized;
+        p.formState = WindowState::Minimized;
+        p.displayWidth = 1024;
+        p.displayHeight = 768;
     }
+    p.log.clear();
+}
 
-    ToolState& S() { return form.State(); }
-    bool Timer2() { return platform.timers.at(TimerId::Timer2).enabled; }
+void HoldF9(StartedTool& tool, bool down) {
+    tool.platform.SetKeyDown(kVirtualKeyF9, down);
+}
 
-    Toggle State() {
-        if (S().gameInFront == kTrue && !Timer2()) return Toggle::Shown;
-        if (S().gameInFront == kFalse) return Timer2() ? Toggle::ClickPending : Toggle::Hidden;
-        return Toggle::Other;
-    }
-
-    // Puts the toggle in a state as if it had got there itself, the game window
-    // looking the way that state leaves it.
-    void Enter(Toggle t) {
-        S().gameInFront = t == Toggle::Shown ? kTrue : kFalse;
-        if (t == Toggle::ClickPending) {
-            platform.timers.at(TimerId::Timer2) = {500, true, platform.Now() + 500};
-        }
-        if (t != Toggle::Shown) {
-            platform.Window(game).state = WindowState::Minimized;
-            platform.formState = WindowState::Minimized;
-            platform.displayWidth = 1024;
-            platform.displayHeight = 768;
-        }
-        platform.log.clear();
-    }
-
-    void HoldF9(bool down) { platform.SetKeyDown(kVirtualKeyF9, down); }
-
-    // The log without the calls of other handlers (the size lock runs on the
-    // resize that minimizing raises).
-    std::vector<std::string> ToggleLog() const {
-        static const std::set<Op> ours = {
-            Op::FindWindowA,
-            Op::CloseWindow,
-            Op::ShowWindow,
-            Op::mouse_event,
-            Op::GetAsyncKeyState,
-            Op::EnumDisplaySettingsA,
-            Op::ChangeDisplaySettingsA,
-            Op::TimerEnabled,
-            Op::SetTimerEnabled,
-            Op::SetFormWindowState,
-            Op::FocusForm,
-            Op::CheckBoxValue,
-        };
-        std::vector<std::string> calls;
-        for (const std::string& call : platform.log) {
-            for (Op op : ours) {
-                if (call.rfind(std::string(fake::NameOf(op)) + "(", 0) == 0) {
-                    calls.push_back(call);
-                    break;
-                }
-            }
-        }
-        return calls;
-    }
-};
+// The log without the calls of other handlers (the size lock runs on the
+// resize that minimizing raises).
+std::vector<std::string> ToggleCalls(const FakePlatform& platform) {
+    return fake::CallsTo(
+        platform,
+        {Op::FindWindowA, Op::CloseWindow, Op::ShowWindow, Op::mouse_event, Op::GetAsyncKeyState,
+         Op::EnumDisplaySettingsA, Op::ChangeDisplaySettingsA, Op::TimerEnabled,
+         Op::SetTimerEnabled, Op::SetFormWindowState, Op::FocusForm, Op::CheckBoxValue});
+}
 
 // Everything the toggle changes, in one comparable value.
 struct Outcome {
@@ -141,12 +121,11 @@ struct Outcome {
     }
 };
 
-Outcome OutcomeOf(Tool& tool) {
-    return {tool.S().gameInFront,       tool.Timer2(),
-            tool.S().gameWindow,        tool.platform.Window(tool.game).state,
-            tool.platform.formState,    tool.platform.formFocused,
-            tool.platform.displayWidth, tool.platform.displayHeight,
-            tool.platform.mouseClicks};
+Outcome OutcomeOf(StartedTool& tool, WindowHandle game) {
+    FakePlatform& p = tool.platform;
+    return {tool.State().gameInFront, Timer2(p),       tool.State().gameWindow,
+            p.Window(game).state,     p.formState,     p.formFocused,
+            p.displayWidth,           p.displayHeight, p.mouseClicks};
 }
 
 // What a minimize from Shown and a show from Hidden leave behind.
@@ -156,6 +135,24 @@ Outcome Minimized(WindowHandle game) {
 
 Outcome ShownAgain(WindowHandle game) {
     return {kTrue, false, game, WindowState::Maximized, WindowState::Minimized, false, 800, 600, 1};
+}
+
+// Each of `calls` made exactly once, in that order; other calls may come between.
+::testing::AssertionResult EachOnceInOrder(const std::vector<std::string>& log,
+                                           const std::vector<std::string>& calls) {
+    auto previous = log.begin();
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const auto times = std::count(log.begin(), log.end(), calls[i]);
+        if (times != 1) {
+            return ::testing::AssertionFailure() << calls[i] << " made " << times << " times";
+        }
+        const auto at = std::find(log.begin(), log.end(), calls[i]);
+        if (i > 0 && at < previous) {
+            return ::testing::AssertionFailure() << calls[i] << " before " << calls[i - 1];
+        }
+        previous = at;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 TEST(HotkeyToggle, MovesBetweenItsThreeStatesOnlyOnAPressWithAGameWindow) {
@@ -177,27 +174,29 @@ TEST(HotkeyToggle, MovesBetweenItsThreeStatesOnlyOnAPressWithAGameWindow) {
         {Toggle::Hidden, true, false, Toggle::Hidden, true},
     };
     for (const Case& c : cases) {
-        Tool tool;
-        tool.Enter(c.from);
-        if (!c.gamePresent) tool.platform.RemoveWindow(tool.game);
+        StartedTool tool;
+        const WindowHandle game = StartWithTheGameShown(tool);
+        Enter(tool, game, c.from);
+        if (!c.gamePresent) tool.platform.RemoveWindow(game);
         const WindowHandle stale = 0xBEEF;
-        tool.S().gameWindow = stale;
-        tool.HoldF9(c.keyDown);
+        tool.State().gameWindow = stale;
+        HoldF9(tool, c.keyDown);
         tool.platform.Advance(100);
 
         const std::string what = std::string(NameOf(c.from)) + (c.keyDown ? ", F9 down" : "") +
                                  (c.gamePresent ? ", game up" : ", no game");
-        EXPECT_EQ(tool.State(), c.to) << what << ": now " << NameOf(tool.State());
-        const WindowHandle found = c.gamePresent ? tool.game : 0;
-        EXPECT_EQ(tool.S().gameWindow, c.looksUp ? found : stale) << what;
+        EXPECT_EQ(StateOf(tool), c.to) << what << ": now " << NameOf(StateOf(tool));
+        const WindowHandle found = c.gamePresent ? game : 0;
+        EXPECT_EQ(tool.State().gameWindow, c.looksUp ? found : stale) << what;
         if (c.looksUp) {
             EXPECT_EQ(tool.platform.CountOf(Op::FindWindowA), 1) << what;
             EXPECT_EQ(tool.platform.CountOf(Op::GetAsyncKeyState), 1) << what;
         } else {
-            EXPECT_EQ(tool.ToggleLog(), std::vector<std::string>{kLockCheck}) << what;
+            EXPECT_EQ(ToggleCalls(tool.platform), std::vector<std::string>{kLockCheck}) << what;
         }
         if (c.from == c.to && c.looksUp) {
-            EXPECT_EQ(tool.ToggleLog(), (std::vector<std::string>{kLockCheck, kLookup, kKeyQuery}))
+            EXPECT_EQ(ToggleCalls(tool.platform),
+                      (std::vector<std::string>{kLockCheck, kLookup, kKeyQuery}))
                 << what;
         }
     }
@@ -213,14 +212,15 @@ TEST(HotkeyToggle, F9HeldDownMinimizesWaitsForTheClickThenShowsAndMinimizesAgain
         int lookups;
         bool operator==(const Snapshot&) const = default;
     };
-    Tool tool;
-    tool.HoldF9(true);
+    StartedTool tool;
+    const WindowHandle game = StartWithTheGameShown(tool);
+    HoldF9(tool, true);
     std::vector<Snapshot> seen;
     for (int tick = 0; tick < 15; ++tick) {
-        tool.platform.Advance(100);
-        seen.push_back({tool.platform.Now(), tool.platform.Window(tool.game).state, tool.Timer2(),
-                        tool.platform.mouseClicks, tool.platform.displayWidth,
-                        tool.platform.CountOf(Op::FindWindowA)});
+        FakePlatform& p = tool.platform;
+        p.Advance(100);
+        seen.push_back({p.Now(), p.Window(game).state, Timer2(p), p.mouseClicks, p.displayWidth,
+                        p.CountOf(Op::FindWindowA)});
     }
     using W = WindowState;
     const std::vector<Snapshot> expected = {
@@ -242,17 +242,18 @@ TEST(HotkeyToggle, F9HeldDownMinimizesWaitsForTheClickThenShowsAndMinimizesAgain
             << s.lookups;
     }
     // The clicks after each show land on the game; the delayed ones on whatever is in front.
-    EXPECT_EQ(tool.platform.Window(tool.game).clicksReceived, 2);
+    EXPECT_EQ(tool.platform.Window(game).clicksReceived, 2);
 }
 
 TEST(HotkeyToggle, PressBetweenTwoTicksIsNotSeen) {
-    Tool tool;
-    tool.platform.At(130, [&] { tool.HoldF9(true); });
+    StartedTool tool;
+    StartWithTheGameShown(tool);
+    tool.platform.At(130, [&] { HoldF9(tool, true); });
     // Released, with only the pressed-since-last-query bit left.
     tool.platform.At(170, [&] { tool.platform.keyStates[kVirtualKeyF9] = 0x0001; });
     tool.platform.Advance(1000);
 
-    EXPECT_EQ(tool.State(), Toggle::Shown);
+    EXPECT_EQ(StateOf(tool), Toggle::Shown);
     EXPECT_EQ(tool.platform.CountOf(Op::CloseWindow), 0);
     EXPECT_EQ(tool.platform.CountOf(Op::GetAsyncKeyState), 10);
 }
@@ -265,63 +266,73 @@ TEST(HotkeyToggle, RestoresTheDesktopOnlyWhenC1IsChecked) {
     const Case cases[] = {
         {CheckState::Unchecked, 800}, {CheckState::Checked, 1024}, {CheckState::Grayed, 800}};
     for (const Case& c : cases) {
-        Tool tool;
+        StartedTool tool;
+        const WindowHandle game = StartWithTheGameShown(tool);
         tool.platform.checkBoxValues[ControlId::C1] = c.c1;
-        tool.HoldF9(true);
+        HoldF9(tool, true);
         tool.platform.Advance(100);
 
         const int c1 = static_cast<int>(c.c1);
-        Outcome expected = Minimized(tool.game);
+        Outcome expected = Minimized(game);
         expected.displayWidth = c.displayWidth;
         expected.displayHeight = c.displayWidth == 1024 ? 768 : 600;
-        EXPECT_EQ(OutcomeOf(tool), expected) << "C1 = " << c1;
+        EXPECT_EQ(OutcomeOf(tool, game), expected) << "C1 = " << c1;
         EXPECT_EQ(tool.platform.displayChanges.size(), c.c1 == CheckState::Checked ? 1u : 0u)
             << "C1 = " << c1;
     }
 }
 
-TEST(HotkeyToggle, BranchesCallInTheDesignedOrder) {
-    Tool tool;
-    const std::string game = std::to_string(tool.game);
-    const std::vector<std::string> enumeration = {"EnumDisplaySettingsA(null, 0)",
-                                                  "EnumDisplaySettingsA(null, 1)",
-                                                  "EnumDisplaySettingsA(null, 2)"};
-    auto branch = [&](std::vector<std::string> before, std::vector<std::string> after) {
-        std::vector<std::string> calls = {kLockCheck, kLookup, kKeyQuery};
-        calls.insert(calls.end(), before.begin(), before.end());
-        calls.insert(calls.end(), enumeration.begin(), enumeration.end());
-        calls.insert(calls.end(), after.begin(), after.end());
-        return calls;
-    };
-
-    tool.HoldF9(true);
+// The game is minimized before the display goes back to the desktop's size, and
+// the tool takes the focus before it minimizes itself; one lookup, one pass over
+// the two listed modes and one change.
+TEST(HotkeyToggle, MinimizeClosesTheGameBeforeTheDesktopRestoreAndFocusesBeforeMinimizing) {
+    StartedTool tool;
+    const WindowHandle game = StartWithTheGameShown(tool);
+    HoldF9(tool, true);
     tool.platform.Advance(100);
-    EXPECT_EQ(tool.ToggleLog(),
-              branch({"CloseWindow(" + game + ")", "CheckBoxValue(C1)"},
-                     {"ChangeDisplaySettingsA(1024x768, 0)", "FocusForm()",
-                      "SetFormWindowState(Minimized)", "SetTimerEnabled(Timer2, true)"}));
 
-    tool.HoldF9(false);
-    tool.platform.Advance(500);
-    tool.platform.log.clear();
-    tool.HoldF9(true);
+    const std::vector<std::string> calls = ToggleCalls(tool.platform);
+    EXPECT_TRUE(EachOnceInOrder(calls, {kLookup, "CloseWindow(" + std::to_string(game) + ")",
+                                        "ChangeDisplaySettingsA(1024x768, 0)"}));
+    EXPECT_TRUE(EachOnceInOrder(calls, {"FocusForm()", "SetFormWindowState(Minimized)"}));
+    EXPECT_EQ(tool.platform.CallsTo(Op::EnumDisplaySettingsA), kOnePass);
+    EXPECT_EQ(tool.platform.CountOf(Op::ChangeDisplaySettingsA), 1);
+    EXPECT_EQ(tool.platform.CountOf(Op::ShowWindow), 0);
+    EXPECT_EQ(tool.platform.CountOf(Op::mouse_event), 0) << "the click waits for Timer2";
+}
+
+// The display switches to the game's mode before the game is shown, so that it
+// comes back in the mode it runs in, and the click comes only after it is shown;
+// one lookup, one pass over the two listed modes and one change.
+TEST(HotkeyToggle, ShowSwitchesTheDisplayBeforeShowingTheGameAndClicksAfter) {
+    StartedTool tool;
+    const WindowHandle game = StartWithTheGameShown(tool);
+    Enter(tool, game, Toggle::Hidden);
+    HoldF9(tool, true);
     tool.platform.Advance(100);
-    EXPECT_EQ(tool.ToggleLog(), branch({}, {"ChangeDisplaySettingsA(800x600, 0)",
-                                            "ShowWindow(" + game + ", 3)", kClick}));
+
+    const std::vector<std::string> calls = ToggleCalls(tool.platform);
+    EXPECT_TRUE(EachOnceInOrder(calls, {kLookup, "ChangeDisplaySettingsA(800x600, 0)",
+                                        "ShowWindow(" + std::to_string(game) + ", 3)", kClick}));
+    EXPECT_EQ(tool.platform.CallsTo(Op::EnumDisplaySettingsA), kOnePass);
+    EXPECT_EQ(tool.platform.CountOf(Op::ChangeDisplaySettingsA), 1);
+    EXPECT_EQ(tool.platform.CountOf(Op::CloseWindow), 0);
+    EXPECT_EQ(tool.platform.CountOf(Op::SetFormWindowState), 0);
 }
 
 TEST(HotkeyToggle, DelayedClickComesOnceAndEndsTheLockOut) {
-    Tool tool;
-    tool.HoldF9(true);
+    StartedTool tool;
+    StartWithTheGameShown(tool);
+    HoldF9(tool, true);
     tool.platform.Advance(100);
-    tool.HoldF9(false);
+    HoldF9(tool, false);
     tool.platform.log.clear();
     tool.platform.Advance(500);
 
-    EXPECT_EQ(tool.ToggleLog(),
+    EXPECT_EQ(ToggleCalls(tool.platform),
               (std::vector<std::string>{kLockCheck, kLockCheck, kLockCheck, kLockCheck, kLockCheck,
                                         kClick, "SetTimerEnabled(Timer2, false)"}));
-    EXPECT_EQ(tool.State(), Toggle::Hidden);
+    EXPECT_EQ(StateOf(tool), Toggle::Hidden);
     tool.platform.Advance(1000);
     EXPECT_EQ(tool.platform.mouseClicks, 1);
 }
@@ -331,30 +342,31 @@ TEST(HotkeyToggle, DelayedClickComesOnceAndEndsTheLockOut) {
 TEST(HotkeyToggle, NextPressAfterAMinimizeShowsWhateverHappenedMeanwhile) {
     struct Case {
         const char* name;
-        std::function<WindowHandle(Tool&)> meanwhile;
+        std::function<WindowHandle(FakePlatform&, WindowHandle game)> meanwhile;
     };
     const Case cases[] = {
         {"player switched to the game",
-         [](Tool& t) {
-             t.platform.ActivateWindow(t.game);
-             return t.game;
+         [](FakePlatform& p, WindowHandle game) {
+             p.ActivateWindow(game);
+             return game;
          }},
         {"game restarted",
-         [](Tool& t) {
-             t.platform.RemoveWindow(t.game);
-             t.platform.Advance(3000);
-             return t.platform.AddWindow("CrossFire");
+         [](FakePlatform& p, WindowHandle game) {
+             p.RemoveWindow(game);
+             p.Advance(3000);
+             return p.AddWindow("CrossFire");
          }},
     };
     for (const Case& c : cases) {
-        Tool tool;
-        tool.HoldF9(true);
+        StartedTool tool;
+        const WindowHandle first = StartWithTheGameShown(tool);
+        HoldF9(tool, true);
         tool.platform.Advance(100);
-        tool.HoldF9(false);
+        HoldF9(tool, false);
         tool.platform.Advance(600);
-        const WindowHandle game = c.meanwhile(tool);
+        const WindowHandle game = c.meanwhile(tool.platform, first);
         tool.platform.log.clear();
-        tool.HoldF9(true);
+        HoldF9(tool, true);
         tool.platform.Advance(100);
 
         EXPECT_EQ(tool.platform.CountOf(Op::CloseWindow), 0) << c.name;
@@ -363,7 +375,7 @@ TEST(HotkeyToggle, NextPressAfterAMinimizeShowsWhateverHappenedMeanwhile) {
             << c.name;
         EXPECT_EQ(tool.platform.displayWidth, 800) << c.name;
         EXPECT_EQ(tool.platform.Window(game).clicksReceived, 1) << c.name;
-        EXPECT_EQ(tool.State(), Toggle::Shown) << c.name;
+        EXPECT_EQ(StateOf(tool), Toggle::Shown) << c.name;
     }
 }
 
@@ -375,14 +387,15 @@ TEST(HotkeyToggle, OnlyExactlyTrueCountsAsTheGameInFront) {
     const Case cases[] = {{kTrue, true}, {kFalse, false}, {1, false},
                           {-2, false},   {0x7FFF, false}, {-32768, false}};
     for (const Case& c : cases) {
-        Tool tool;
-        tool.S().gameInFront = c.gameInFront;
-        tool.HoldF9(true);
+        StartedTool tool;
+        StartWithTheGameShown(tool);
+        tool.State().gameInFront = c.gameInFront;
+        HoldF9(tool, true);
         tool.platform.Advance(100);
 
         EXPECT_EQ(tool.platform.CountOf(Op::CloseWindow), c.minimizes ? 1 : 0) << c.gameInFront;
         EXPECT_EQ(tool.platform.CountOf(Op::ShowWindow), c.minimizes ? 0 : 1) << c.gameInFront;
-        EXPECT_EQ(tool.S().gameInFront, c.minimizes ? kFalse : kTrue) << c.gameInFront;
+        EXPECT_EQ(tool.State().gameInFront, c.minimizes ? kFalse : kTrue) << c.gameInFront;
     }
 }
 
@@ -392,86 +405,97 @@ TEST(HotkeyToggle, FailingStepIsSkippedAlone) {
     struct Case {
         const char* name;
         Toggle from;
-        std::function<void(Tool&)> breakIt;
+        std::function<void(StartedTool&, WindowHandle game)> breakIt;
         std::function<void(Outcome&)> skipped;
     };
     const Case cases[] = {
-        {"reading Timer2", Toggle::Shown, [](Tool& t) { t.platform.FailNext(Op::TimerEnabled); },
+        {"reading Timer2", Toggle::Shown,
+         [](StartedTool& t, WindowHandle) { t.platform.FailNext(Op::TimerEnabled); },
          [](Outcome&) {}},
-        {"lookup", Toggle::Shown, [](Tool& t) { t.platform.FailNext(Op::FindWindowA); },
+        {"lookup", Toggle::Shown,
+         [](StartedTool& t, WindowHandle) { t.platform.FailNext(Op::FindWindowA); },
          [](Outcome& o) { o = Outcome{}; }},
         {"lookup, earlier handle kept", Toggle::Shown,
-         [](Tool& t) {
-             t.S().gameWindow = t.game;
+         [](StartedTool& t, WindowHandle game) {
+             t.State().gameWindow = game;
              t.platform.FailNext(Op::FindWindowA);
          },
          [](Outcome&) {}},
-        {"key query", Toggle::Shown, [](Tool& t) { t.platform.FailNext(Op::GetAsyncKeyState); },
+        {"key query", Toggle::Shown,
+         [](StartedTool& t, WindowHandle) { t.platform.FailNext(Op::GetAsyncKeyState); },
          [](Outcome& o) {
              WindowHandle found = o.gameWindow;
              o = Outcome{};
              o.gameWindow = found;
          }},
         {"minimizing the game", Toggle::Shown,
-         [](Tool& t) { t.platform.FailNext(Op::CloseWindow); },
+         [](StartedTool& t, WindowHandle) { t.platform.FailNext(Op::CloseWindow); },
          [](Outcome& o) { o.game = WindowState::Normal; }},
-        {"reading C1", Toggle::Shown, [](Tool& t) { t.platform.FailNext(Op::CheckBoxValue); },
+        {"reading C1", Toggle::Shown,
+         [](StartedTool& t, WindowHandle) { t.platform.FailNext(Op::CheckBoxValue); },
          [](Outcome& o) { o.displayWidth = 800, o.displayHeight = 600; }},
         {"listing modes", Toggle::Shown,
-         [](Tool& t) { t.platform.FailAlways(Op::EnumDisplaySettingsA); }, [](Outcome&) {}},
+         [](StartedTool& t, WindowHandle) { t.platform.FailAlways(Op::EnumDisplaySettingsA); },
+         [](Outcome&) {}},
         {"desktop mode change", Toggle::Shown,
-         [](Tool& t) { t.platform.FailNext(Op::ChangeDisplaySettingsA); },
+         [](StartedTool& t, WindowHandle) { t.platform.FailNext(Op::ChangeDisplaySettingsA); },
          [](Outcome& o) { o.displayWidth = 800, o.displayHeight = 600; }},
         {"desktop mode refused", Toggle::Shown,
-         [](Tool& t) { t.platform.refuseDisplayChanges = true; },
+         [](StartedTool& t, WindowHandle) { t.platform.refuseDisplayChanges = true; },
          [](Outcome& o) { o.displayWidth = 800, o.displayHeight = 600; }},
-        {"focus", Toggle::Shown, [](Tool& t) { t.platform.FailNext(Op::FocusForm); },
+        {"focus", Toggle::Shown,
+         [](StartedTool& t, WindowHandle) { t.platform.FailNext(Op::FocusForm); },
          [](Outcome& o) { o.formFocused = false; }},
         {"minimizing the tool", Toggle::Shown,
-         [](Tool& t) { t.platform.FailNext(Op::SetFormWindowState); },
+         [](StartedTool& t, WindowHandle) { t.platform.FailNext(Op::SetFormWindowState); },
          [](Outcome& o) { o.form = WindowState::Normal; }},
-        {"arming Timer2", Toggle::Shown, [](Tool& t) { t.platform.FailNext(Op::SetTimerEnabled); },
+        {"arming Timer2", Toggle::Shown,
+         [](StartedTool& t, WindowHandle) { t.platform.FailNext(Op::SetTimerEnabled); },
          [](Outcome& o) { o.timer2 = false; }},
         {"game mode change", Toggle::Hidden,
-         [](Tool& t) { t.platform.FailNext(Op::ChangeDisplaySettingsA); },
+         [](StartedTool& t, WindowHandle) { t.platform.FailNext(Op::ChangeDisplaySettingsA); },
          [](Outcome& o) { o.displayWidth = 1024, o.displayHeight = 768; }},
         {"game mode refused", Toggle::Hidden,
-         [](Tool& t) { t.platform.refuseDisplayChanges = true; },
+         [](StartedTool& t, WindowHandle) { t.platform.refuseDisplayChanges = true; },
          [](Outcome& o) { o.displayWidth = 1024, o.displayHeight = 768; }},
-        {"showing the game", Toggle::Hidden, [](Tool& t) { t.platform.FailNext(Op::ShowWindow); },
+        {"showing the game", Toggle::Hidden,
+         [](StartedTool& t, WindowHandle) { t.platform.FailNext(Op::ShowWindow); },
          [](Outcome& o) { o.game = WindowState::Minimized; }},
         {"click after showing", Toggle::Hidden,
-         [](Tool& t) { t.platform.FailNext(Op::mouse_event); }, [](Outcome& o) { o.clicks = 0; }},
+         [](StartedTool& t, WindowHandle) { t.platform.FailNext(Op::mouse_event); },
+         [](Outcome& o) { o.clicks = 0; }},
         {"delayed click", Toggle::ClickPending,
-         [](Tool& t) { t.platform.FailNext(Op::mouse_event); }, [](Outcome& o) { o.clicks = 0; }},
+         [](StartedTool& t, WindowHandle) { t.platform.FailNext(Op::mouse_event); },
+         [](Outcome& o) { o.clicks = 0; }},
         {"ending the lock-out", Toggle::ClickPending,
-         [](Tool& t) { t.platform.FailNext(Op::SetTimerEnabled); },
+         [](StartedTool& t, WindowHandle) { t.platform.FailNext(Op::SetTimerEnabled); },
          [](Outcome& o) { o.timer2 = true; }},
     };
     for (const Case& c : cases) {
-        Tool tool;
-        tool.Enter(c.from);
+        StartedTool tool;
+        const WindowHandle game = StartWithTheGameShown(tool);
+        Enter(tool, game, c.from);
         Outcome expected;
         if (c.from == Toggle::Shown) {
-            tool.HoldF9(true);
-            expected = Minimized(tool.game);
+            HoldF9(tool, true);
+            expected = Minimized(game);
         } else if (c.from == Toggle::Hidden) {
-            tool.HoldF9(true);
-            expected = ShownAgain(tool.game);
+            HoldF9(tool, true);
+            expected = ShownAgain(game);
         } else {
             // The lock-out holds until the click, so the press is not seen.
-            tool.S().gameWindow = tool.game;
-            tool.HoldF9(true);
-            expected = Minimized(tool.game);
+            tool.State().gameWindow = game;
+            HoldF9(tool, true);
+            expected = Minimized(game);
             expected.timer2 = false;
             expected.formFocused = false;
             expected.clicks = 1;
         }
-        c.breakIt(tool);
+        c.breakIt(tool, game);
         tool.platform.Advance(c.from == Toggle::ClickPending ? 500 : 100);
 
         c.skipped(expected);
-        EXPECT_EQ(OutcomeOf(tool), expected) << c.name;
+        EXPECT_EQ(OutcomeOf(tool, game), expected) << c.name;
         EXPECT_TRUE(tool.platform.messageBoxes.empty()) << c.name;
         EXPECT_FALSE(tool.platform.ended) << c.name;
     }

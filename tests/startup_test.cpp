@@ -9,21 +9,15 @@
 #include <vector>
 
 #include "app/form1_design.h"
-#include "app/tool_window.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/fake/started_tool.h"
 
 namespace palvex {
 namespace {
 
 using fake::FakePlatform;
 using fake::Op;
-
-struct StartedTool {
-    FakePlatform platform;
-    Form1 form{platform};
-    StartedTool() { platform.Attach(form); }
-    void Load() { platform.Load(); }
-};
+using fake::StartedTool;
 
 // Everything start-up writes, in one comparable value.
 struct Outcome {
@@ -50,7 +44,7 @@ struct Outcome {
 };
 
 Outcome OutcomeOf(StartedTool& tool) {
-    return {tool.form.State(), tool.platform.shapeBounds.at(ControlId::S1),
+    return {tool.State(), tool.platform.shapeBounds.at(ControlId::S1),
             tool.platform.captions.at(ControlId::L9), tool.platform.texts.at(ControlId::Text1),
             tool.platform.texts.at(ControlId::Text2)};
 }
@@ -70,7 +64,7 @@ Outcome HealthyOutcome() {
     return o;
 }
 
-TEST(StartUp, MakesItsCallsInTheDesignedOrder) {
+TEST(StartUp, ChecksTheInstanceSavesTheSizeFitsS1MeasuresThenWritesTheTexts) {
     StartedTool tool;
     tool.Load();
 
@@ -94,8 +88,8 @@ TEST(StartUp, MakesItsCallsInTheDesignedOrder) {
         "SetTextBoxText(Text2, \"" PALVEX_YY_CHANNEL "\")",
     };
     EXPECT_EQ(tool.platform.log, expected);
-    EXPECT_EQ(tool.form.State().gameInFront, kTrue);
-    EXPECT_EQ(tool.form.State().gameWindow, 0u);
+    EXPECT_EQ(tool.State().gameInFront, kTrue);
+    EXPECT_EQ(tool.State().gameWindow, 0u);
     EXPECT_FALSE(tool.platform.ended);
 }
 
@@ -107,7 +101,7 @@ TEST(StartUp, SecondInstanceEndsBeforeAnyOtherStep) {
     EXPECT_TRUE(tool.platform.ended);
     EXPECT_EQ(tool.platform.log,
               (std::vector<std::string>{"IsAnotherInstanceRunning()", "EndProgram()"}));
-    EXPECT_EQ(tool.form.State().gameInFront, kFalse);
+    EXPECT_EQ(tool.State().gameInFront, kFalse);
 
     tool.platform.log.clear();
     tool.platform.Advance(5000);  // no tick reaches an ended program
@@ -128,8 +122,8 @@ TEST(StartUp, SavesTheOuterSizeRoundedHalfToEven) {
         tool.platform.formBounds.width = c.width;
         tool.platform.formBounds.height = c.height;
         tool.Load();
-        EXPECT_EQ(tool.form.State().savedFormWidth, c.savedWidth) << "width " << c.width;
-        EXPECT_EQ(tool.form.State().savedFormHeight, c.savedHeight) << "height " << c.height;
+        EXPECT_EQ(tool.State().savedFormWidth, c.savedWidth) << "width " << c.width;
+        EXPECT_EQ(tool.State().savedFormHeight, c.savedHeight) << "height " << c.height;
         // The shape takes the unrounded size, less its margins.
         EXPECT_EQ(tool.platform.shapeBounds.at(ControlId::S1).width, c.width - 140.0f);
         EXPECT_EQ(tool.platform.shapeBounds.at(ControlId::S1).height, c.height - 400.0f);
@@ -155,8 +149,8 @@ TEST(StartUp, MeasuresTheDesktopInPixelsAtAnyDensity) {
         tool.platform.twipsPerPixelX = c.twipsPerPixelX;
         tool.platform.twipsPerPixelY = c.twipsPerPixelY;
         tool.Load();
-        EXPECT_EQ(tool.form.State().desktopWidthPx, c.widthPx) << c.widthTwips;
-        EXPECT_EQ(tool.form.State().desktopHeightPx, c.heightPx) << c.heightTwips;
+        EXPECT_EQ(tool.State().desktopWidthPx, c.widthPx) << c.widthTwips;
+        EXPECT_EQ(tool.State().desktopHeightPx, c.heightPx) << c.heightTwips;
     }
 }
 
@@ -241,10 +235,10 @@ TEST(StartUp, OversizedWindowOverflowsOnlyTheSavedSize) {
     StartedTool tool;
     tool.platform.formBounds.width = 3.0e9f;
     tool.Load();
-    EXPECT_EQ(tool.form.State().savedFormWidth, 0);
+    EXPECT_EQ(tool.State().savedFormWidth, 0);
     EXPECT_EQ(tool.platform.shapeBounds.at(ControlId::S1).width, 3.0e9f - 140.0f);
-    EXPECT_EQ(tool.form.State().desktopWidthPx, 1024);
-    EXPECT_EQ(tool.form.State().gameInFront, kTrue);
+    EXPECT_EQ(tool.State().desktopWidthPx, 1024);
+    EXPECT_EQ(tool.State().gameInFront, kTrue);
 }
 
 TEST(Form1Design, TabIndexesAreEachUsedOnce) {

@@ -9,41 +9,34 @@
 #include <vector>
 
 #include "app/form1_design.h"
-#include "app/tool_window.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/fake/started_tool.h"
 
 namespace palvex {
 namespace {
 
 using fake::FakePlatform;
 using fake::Op;
+using fake::StartedTool;
 
 const std::string kCloseQuestion = R"(ShowMessageBox("真的要退出吗?", "提示", 4))";
 
 // The fake's tool window is 6015 x 3975 twips at (3000, 2000) until a test says otherwise.
-struct Tool {
-    FakePlatform platform;
-    Form1 form{platform};
 
-    Tool() { platform.Attach(form); }
+// The F9 poll is another handler's business; its calls stay out of the log.
+void StartWithoutTheF9Poll(StartedTool& tool) {
+    tool.Start({TimerId::Timer1});
+}
 
-    void Start() {
-        platform.Load();
-        // The F9 poll is another handler's business; keep its calls out of the log.
-        platform.timers[TimerId::Timer1].enabled = false;
-        platform.log.clear();
-    }
+// The player drags both borders, then the window framework raises one resize.
+void ResizeFromOutside(FakePlatform& platform, float width, float height) {
+    platform.formBounds.width = width;
+    platform.ResizeFormFromOutside(Bound::Height, height);
+}
 
-    // The player drags both borders, then the window framework raises one resize.
-    void ResizeFromOutside(float width, float height) {
-        platform.formBounds.width = width;
-        platform.ResizeFormFromOutside(Bound::Height, height);
-    }
-
-    std::vector<std::string> LogSince(std::size_t mark) const {
-        return {platform.log.begin() + static_cast<std::ptrdiff_t>(mark), platform.log.end()};
-    }
-};
+std::vector<std::string> LogSince(const FakePlatform& platform, std::size_t mark) {
+    return {platform.log.begin() + static_cast<std::ptrdiff_t>(mark), platform.log.end()};
+}
 
 using Calls = std::vector<std::string>;
 
@@ -64,9 +57,9 @@ TEST(SizeLock, PutsTheWidthBackThenTheHeightEachOnce) {
         {"unchanged", 6015, 3975, {}},
     };
     for (const Case& c : cases) {
-        Tool tool;
-        tool.Start();
-        tool.ResizeFromOutside(c.width, c.height);
+        StartedTool tool;
+        StartWithoutTheF9Poll(tool);
+        ResizeFromOutside(tool.platform, c.width, c.height);
 
         EXPECT_EQ(tool.platform.CallsTo(Op::SetFormBound), c.changes) << c.name;
         EXPECT_EQ(tool.platform.formBounds.width, 6015) << c.name;
@@ -101,10 +94,10 @@ TEST(SizeLock, FailingStepIsSkippedAlone) {
           "SetFormBound(Height, 3975)"}},
     };
     for (const Case& c : cases) {
-        Tool tool;
-        tool.Start();
+        StartedTool tool;
+        StartWithoutTheF9Poll(tool);
         c.breakIt(tool.platform);
-        tool.ResizeFromOutside(7000, 5000);
+        ResizeFromOutside(tool.platform, 7000, 5000);
 
         EXPECT_EQ(tool.platform.CallsTo(Op::SetFormBound), c.changes) << c.name;
         EXPECT_EQ(tool.platform.formBounds.width, 6015) << c.name;
@@ -115,12 +108,13 @@ TEST(SizeLock, FailingStepIsSkippedAlone) {
 }
 
 TEST(SizeLock, RefusedWhileMinimizedAndAppliedOnRestore) {
-    Tool tool;
-    tool.Start();
+    StartedTool tool;
+    StartWithoutTheF9Poll(tool);
     tool.platform.Click(ControlId::Command3);
     ASSERT_TRUE(tool.platform.CallsTo(Op::SetFormBound).empty());
 
-    tool.ResizeFromOutside(7000, 5000);  // the frame's metrics change while it is minimized
+    ResizeFromOutside(tool.platform, 7000,
+                      5000);  // the frame's metrics change while it is minimized
     EXPECT_EQ(
         tool.platform.CallsTo(Op::SetFormBound),
         (Calls{"SetFormBound(Width, 6015) -> failed", "SetFormBound(Height, 3975) -> failed"}));
@@ -134,7 +128,7 @@ TEST(SizeLock, RefusedWhileMinimizedAndAppliedOnRestore) {
 
 // Before start-up the saved size is still zero: a lock then would shrink the window.
 TEST(SizeLock, IgnoresAResizeBeforeStartUp) {
-    Tool tool;
+    StartedTool tool;
     tool.platform.ResizeFormFromOutside(Bound::Width, 7000);
 
     EXPECT_TRUE(tool.platform.log.empty());
@@ -153,12 +147,12 @@ TEST(Centring, PutsTheWindowInTheMiddleUnroundedAndUnclamped) {
         {"window larger than the screen", 4000, 3000, 6015, 3975, -1007.5f, -487.5f},
     };
     for (const Case& c : cases) {
-        Tool tool;
+        StartedTool tool;
         tool.platform.screenWidth = c.screenWidth;
         tool.platform.screenHeight = c.screenHeight;
         tool.platform.formBounds.width = c.formWidth;
         tool.platform.formBounds.height = c.formHeight;
-        tool.Start();
+        StartWithoutTheF9Poll(tool);
 
         tool.platform.Advance(59999);  // one full interval after start
         EXPECT_TRUE(tool.platform.CallsTo(Op::SetFormBound).empty()) << c.name;
@@ -174,8 +168,8 @@ TEST(Centring, PutsTheWindowInTheMiddleUnroundedAndUnclamped) {
 
 // A display mode switched by the toggle counts at the next tick.
 TEST(Centring, ReadsTheScreenAfreshAtEachTick) {
-    Tool tool;
-    tool.Start();
+    StartedTool tool;
+    StartWithoutTheF9Poll(tool);
     tool.platform.Advance(60000);
     tool.platform.screenWidth = 800 * 15;
     tool.platform.screenHeight = 600 * 15;
@@ -186,8 +180,8 @@ TEST(Centring, ReadsTheScreenAfreshAtEachTick) {
 }
 
 TEST(Centring, SkippedWhileMinimizedAndAppliedAtTheNextTickAfterRestore) {
-    Tool tool;
-    tool.Start();
+    StartedTool tool;
+    StartWithoutTheF9Poll(tool);
     tool.platform.Click(ControlId::Command3);
     tool.platform.Advance(60000);
 
@@ -223,8 +217,8 @@ TEST(Centring, FailingStepIsSkippedAlone) {
         {"top change", Op::SetFormBound, 2, 4672.5f, 2000},
     };
     for (const Case& c : cases) {
-        Tool tool;
-        tool.Start();
+        StartedTool tool;
+        StartWithoutTheF9Poll(tool);
         tool.platform.FailOnCall(c.failing, c.nth);
         tool.platform.Advance(60000);
 
@@ -236,8 +230,8 @@ TEST(Centring, FailingStepIsSkippedAlone) {
 }
 
 TEST(CloseQuestion, NoCancelsTheCloseAndEveryRequestAsksAgain) {
-    Tool tool;
-    tool.Start();
+    StartedTool tool;
+    StartWithoutTheF9Poll(tool);
     tool.platform.messageBoxAnswers = {Answer::No, Answer::No, Answer::No};
     for (int request = 1; request <= 3; ++request) {
         EXPECT_FALSE(tool.platform.RequestClose()) << "request " << request;
@@ -258,25 +252,25 @@ TEST(CloseQuestion, NoCancelsTheCloseAndEveryRequestAsksAgain) {
 }
 
 TEST(CloseQuestion, YesEndsAtOnceAndNothingRunsAfter) {
-    Tool tool;
-    tool.Start();
+    StartedTool tool;
+    StartWithoutTheF9Poll(tool);
     tool.platform.messageBoxAnswers = {Answer::No, Answer::Yes};
     tool.platform.RequestClose();
     const std::size_t mark = tool.platform.log.size();
 
     EXPECT_TRUE(tool.platform.RequestClose());
     EXPECT_TRUE(tool.platform.ended);
-    EXPECT_EQ(tool.LogSince(mark), (Calls{kCloseQuestion, "EndProgram()"}));
+    EXPECT_EQ(LogSince(tool.platform, mark), (Calls{kCloseQuestion, "EndProgram()"}));
 
     tool.platform.Advance(120000);
     tool.platform.Click(ControlId::Command3);
     tool.platform.RequestClose();
-    EXPECT_EQ(tool.LogSince(mark).size(), 2u) << "delivered after the end";
+    EXPECT_EQ(LogSince(tool.platform, mark).size(), 2u) << "delivered after the end";
 }
 
 TEST(Command3, MinimizesAndASecondClickChangesNothing) {
-    Tool tool;
-    tool.Start();
+    StartedTool tool;
+    StartWithoutTheF9Poll(tool);
     tool.platform.Click(ControlId::Command3);
     EXPECT_EQ(tool.platform.formState, WindowState::Minimized);
     EXPECT_EQ(tool.platform.CallsTo(Op::SetFormWindowState),
@@ -285,7 +279,7 @@ TEST(Command3, MinimizesAndASecondClickChangesNothing) {
     const std::size_t mark = tool.platform.log.size();
 
     tool.platform.Click(ControlId::Command3);
-    EXPECT_EQ(tool.LogSince(mark), (Calls{"SetFormWindowState(Minimized)"}));
+    EXPECT_EQ(LogSince(tool.platform, mark), (Calls{"SetFormWindowState(Minimized)"}));
     EXPECT_EQ(tool.platform.formState, WindowState::Minimized);
     EXPECT_EQ(tool.platform.resizeEventsRaised, resizes);
     EXPECT_EQ(tool.platform.formBounds.width, 6015);
@@ -294,8 +288,8 @@ TEST(Command3, MinimizesAndASecondClickChangesNothing) {
 }
 
 TEST(Label3, StartsTheWindowsExplorerWithTheWebsite) {
-    Tool tool;
-    tool.Start();
+    StartedTool tool;
+    StartWithoutTheF9Poll(tool);
     tool.platform.Click(ControlId::Label3);
 
     ASSERT_EQ(tool.platform.programsStarted.size(), 1u);
@@ -307,8 +301,8 @@ TEST(Label3, StartsTheWindowsExplorerWithTheWebsite) {
 }
 
 TEST(Label3, StartThatFailsIsSilent) {
-    Tool tool;
-    tool.Start();
+    StartedTool tool;
+    StartWithoutTheF9Poll(tool);
     tool.platform.FailNext(Op::StartWindowsProgram);
     tool.platform.Click(ControlId::Label3);
 
@@ -334,8 +328,8 @@ TEST(UnguardedHandler, FailureReachesTheProgramWideHandler) {
         {"Command3", Op::SetFormWindowState, [](FakePlatform& p) { p.Click(ControlId::Command3); }},
     };
     for (const Case& c : cases) {
-        Tool tool;
-        tool.Start();
+        StartedTool tool;
+        StartWithoutTheF9Poll(tool);
         tool.platform.FailNext(c.failing);
         c.trigger(tool.platform);
 
