@@ -76,6 +76,11 @@ void FakePlatform::Load() {
 
 void FakePlatform::Advance(std::int64_t ms) {
     const std::int64_t until = now_ + ms;
+    RunClock(until);
+    now_ = std::max(now_, until);
+}
+
+void FakePlatform::RunClock(std::int64_t until) {
     while (!ended) {
         // The next thing due: a scheduled action, else the lowest-numbered timer.
         auto action = std::min_element(
@@ -101,7 +106,6 @@ void FakePlatform::Advance(std::int64_t ms) {
             Deliver([&] { form_->OnTimer(id); });
         }
     }
-    now_ = std::max(now_, until);
 }
 
 void FakePlatform::At(std::int64_t timeMs, std::function<void()> action) {
@@ -144,7 +148,9 @@ void FakePlatform::ResizeFormFromOutside(Bound bound, float twips) {
     RaiseResize();
 }
 
+// A modal box disables the form: its controls take no clicks.
 void FakePlatform::Click(ControlId control) {
+    if (openMessageBoxes_ > 0) return;
     Deliver([&] { form_->OnClick(control); });
 }
 
@@ -346,13 +352,35 @@ Answer FakePlatform::ShowMessageBox(std::string_view prompt, std::string_view ti
     Enter(Op::ShowMessageBox,
           Quoted(prompt) + ", " + Quoted(title) + ", " +
               Number(static_cast<unsigned>(buttons) | static_cast<unsigned>(icon)));
-    messageBoxes.push_back({std::string(prompt), std::string(title), buttons, icon});
+    Answer answer = buttons == MessageBoxButtons::Ok ? Answer::Ok : Answer::No;
     if (!messageBoxAnswers.empty()) {
-        const Answer answer = messageBoxAnswers.front();
+        answer = messageBoxAnswers.front();
         messageBoxAnswers.pop_front();
-        return answer;
     }
-    return buttons == MessageBoxButtons::Ok ? Answer::Ok : Answer::No;
+    std::int64_t openMs = 0;
+    if (!messageBoxOpenMs.empty()) {
+        openMs = messageBoxOpenMs.front();
+        messageBoxOpenMs.pop_front();
+    }
+    const std::size_t box = messageBoxes.size();
+    messageBoxes.push_back(
+        {std::string(prompt), std::string(title), buttons, icon, now_, -1, answer});
+    if (openMs > 0) {
+        // The box's own message loop: what falls due before the answer is
+        // delivered now. A box opened inside this one is answered first.
+        const std::int64_t answerAt = now_ + openMs;
+        ++openMessageBoxes_;
+        try {
+            RunClock(answerAt - 1);
+        } catch (...) {
+            --openMessageBoxes_;
+            throw;
+        }
+        --openMessageBoxes_;
+        now_ = std::max(now_, answerAt);
+    }
+    messageBoxes[box].answeredAt = now_;
+    return answer;
 }
 
 void FakePlatform::StartWindowsProgram(std::string_view programFile, std::string_view commandLine,

@@ -10,7 +10,11 @@
 //
 // Events reach the form as the window framework delivers them, one at a time;
 // a resize that the form causes itself is raised inside the call that caused it.
-// EndProgram ends the program for good: nothing is delivered after it.
+// A message box is modal, as under Windows: while it is open the clock goes on
+// inside the call, delivering timer ticks, scheduled actions and the events
+// they raise, in time order, until the box is answered; the form's controls
+// take no clicks meanwhile. EndProgram ends the program for good: nothing is
+// delivered after it.
 #pragma once
 
 #include <array>
@@ -78,6 +82,9 @@ struct MessageBoxShown {
     std::string title;
     MessageBoxButtons buttons = MessageBoxButtons::Ok;
     MessageBoxIcon icon = MessageBoxIcon::None;
+    std::int64_t shownAt = 0;      // virtual ms
+    std::int64_t answeredAt = -1;  // -1 while it is open, or when the program ended in it
+    Answer answer = Answer::Ok;
 };
 
 struct ProgramStarted {
@@ -102,7 +109,8 @@ public:
     void Attach(FormEvents& form) { form_ = &form; }
     void Load();
 
-    // Virtual time.
+    // Virtual time. Advance delivers everything due up to and including now + ms.
+    // An action scheduled At a time runs before a timer tick due at the same time.
     std::int64_t Now() const { return now_; }
     void Advance(std::int64_t ms);
     void At(std::int64_t timeMs, std::function<void()> action);
@@ -141,8 +149,10 @@ public:
     int resizeEventsRaised = 0;
     void RestoreFormFromOutside();                         // the player restores the window
     void ResizeFormFromOutside(Bound bound, float twips);  // the player drags the border
-    void Click(ControlId control);
-    bool RequestClose();  // true when the form let itself be closed
+    void Click(ControlId control);                         // dropped while a message box is open
+    // True when the form let itself be closed. A logoff or shutdown query is the
+    // same event: the Windows layer hands it to the form as a close request.
+    bool RequestClose();
 
     // Controls.
     std::map<ControlId, std::string> captions;
@@ -156,10 +166,15 @@ public:
     float twipsPerPixelX = 15;
     float twipsPerPixelY = 15;
 
-    // Message boxes: answered from the queue; with the queue empty, Ok for
-    // an Ok box and No for the rest.
+    // Message boxes: each box takes the front of both queues when it opens. It
+    // is answered from messageBoxAnswers (with none left, Ok for an Ok box and
+    // No for the rest) after staying open for messageBoxOpenMs virtual ms (with
+    // none left, at once). Events due before the answer are delivered while it
+    // is open; those due at the moment of the answer come after it.
     std::deque<Answer> messageBoxAnswers;
+    std::deque<std::int64_t> messageBoxOpenMs;
     std::vector<MessageBoxShown> messageBoxes;
+    int OpenMessageBoxes() const { return openMessageBoxes_; }
 
     std::vector<ProgramStarted> programsStarted;
     int mouseClicks = 0;
@@ -212,6 +227,8 @@ public:
 private:
     // Logs the call, then throws if it is set to fail.
     void Enter(Op op, const std::string& arguments);
+    // Delivers everything due up to and including `until`, in time order.
+    void RunClock(std::int64_t until);
     // Delivers one event to the form; the outermost delivery absorbs the end.
     void Deliver(const std::function<void()>& event);
     void RaiseResize();
@@ -230,6 +247,7 @@ private:
     std::map<Op, int> failOnCall_;
     std::set<Op> failAlways_;
     int deliveryDepth_ = 0;
+    int openMessageBoxes_ = 0;
 };
 
 // For messages and logs: "Width", "Timer2", "C1", ...

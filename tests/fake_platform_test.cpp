@@ -1,0 +1,220 @@
+// The fake's own rules, which every timing test of the tool relies on: when a
+// timer ticks after it is enabled, when a resize is raised, and what happens
+// while a message box is open.
+#include "tests/fake/fake_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace palvex {
+namespace {
+
+using fake::FakePlatform;
+using Events = std::vector<std::string>;
+
+// A form that writes down each event it is given, with the time, and runs the
+// test's reaction to it.
+class Recorder final : public FormEvents {
+public:
+    explicit Recorder(FakePlatform& platform) : platform_(platform) { platform.Attach(*this); }
+
+    void OnLoad() override { Note("load"); }
+    void OnResize() override { Note("resize"); }
+    void OnCloseRequest(bool& cancel) override {
+        Note("close");
+        if (onClose) onClose(cancel);
+    }
+    void OnClick(ControlId control) override {
+        Note(fake::NameOf(control));
+        if (onClick) onClick();
+    }
+    void OnTimer(TimerId timer) override {
+        Note(fake::NameOf(timer));
+        if (onTimer) onTimer(timer);
+    }
+
+    void Note(const std::string& what) {
+        events.push_back(what + "@" + std::to_string(platform_.Now()));
+    }
+
+    Events events;
+    std::function<void(bool&)> onClose;
+    std::function<void()> onClick;
+    std::function<void(TimerId)> onTimer;
+
+private:
+    FakePlatform& platform_;
+};
+
+// Every timer stopped, so that a test hears only the ones it starts.
+void StopAllTimers(FakePlatform& platform) {
+    for (auto& [id, timer] : platform.timers) timer.enabled = false;
+}
+
+Answer AskYesNo(FakePlatform& platform) {
+    return platform.ShowMessageBox("?", "t", MessageBoxButtons::YesNo, MessageBoxIcon::None);
+}
+
+const char* NameOf(Answer answer) {
+    return answer == Answer::Yes ? "Yes" : answer == Answer::No ? "No" : "Ok";
+}
+
+TEST(FakeTimers, EnablingAStoppedTimerStartsAFullInterval) {
+    FakePlatform p;
+    Recorder form(p);
+    StopAllTimers(p);
+    p.At(130, [&] { p.SetTimerEnabled(TimerId::Timer2, true); });
+    p.At(1200, [&] { p.SetTimerEnabled(TimerId::Timer2, false); });
+    p.At(1450, [&] { p.SetTimerEnabled(TimerId::Timer2, true); });
+    p.Advance(2000);
+    EXPECT_EQ(form.events, (Events{"Timer2@630", "Timer2@1130", "Timer2@1950"}));
+}
+
+TEST(FakeTimers, EnablingARunningTimerKeepsItsPhase) {
+    FakePlatform p;
+    Recorder form(p);
+    StopAllTimers(p);
+    p.timers.at(TimerId::Timer4).enabled = true;  // as at start: due at 1000
+    p.At(1500, [&] { p.SetTimerEnabled(TimerId::Timer4, true); });
+    p.Advance(3000);
+    EXPECT_EQ(form.events, (Events{"Timer4@1000", "Timer4@2000", "Timer4@3000"}));
+}
+
+TEST(FakeTimers, DueTogetherTheScheduledActionComesFirstThenTheLowerTimer) {
+    FakePlatform p;
+    Recorder form(p);
+    StopAllTimers(p);
+    p.timers.at(TimerId::Timer5).enabled = true;
+    p.timers.at(TimerId::Timer4).enabled = true;
+    p.At(1000, [&] { form.Note("action"); });
+    p.Advance(1000);
+    EXPECT_EQ(form.events, (Events{"action@1000", "Timer4@1000", "Timer5@1000"}));
+}
+
+// The size lock depends on it: the resize it causes runs before its own call returns.
+TEST(FakeResize, RaisedInsideTheCallThatCausedIt) {
+    struct Case {
+        const char* name;
+        std::function<void(FakePlatform&)> change;
+        bool raises;
+    };
+    const Case cases[] = {
+        {"minimized", [](FakePlatform& p) { p.SetFormWindowState(WindowState::Minimized); }, true},
+        {"maximized", [](FakePlatform& p) { p.SetFormWindowState(WindowState::Maximized); }, true},
+        {"the state it has", [](FakePlatform& p) { p.SetFormWindowState(WindowState::Normal); },
+         false},
+        {"another width", [](FakePlatform& p) { p.SetFormBound(Bound::Width, 7000); }, true},
+        {"another height", [](FakePlatform& p) { p.SetFormBound(Bound::Height, 3974.5f); }, true},
+        {"the width it has", [](FakePlatform& p) { p.SetFormBound(Bound::Width, 6015); }, false},
+        {"moved", [](FakePlatform& p) { p.SetFormBound(Bound::Left, 10); }, false},
+    };
+    for (const Case& c : cases) {
+        FakePlatform p;
+        Recorder form(p);
+        form.onClick = [&] {
+            c.change(p);
+            form.Note("returned");
+        };
+        p.Click(ControlId::Command3);
+        const Events raised{"Command3@0", "resize@0", "returned@0"};
+        const Events none{"Command3@0", "returned@0"};
+        EXPECT_EQ(form.events, c.raises ? raised : none) << c.name;
+        EXPECT_EQ(p.resizeEventsRaised, c.raises ? 1 : 0) << c.name;
+    }
+}
+
+TEST(FakeMessageBox, WithoutAnOpenTimeItIsAnsweredAtOnce) {
+    FakePlatform p;
+    Recorder form(p);
+    StopAllTimers(p);
+    p.timers.at(TimerId::Timer1) = {100, true, 0};  // due now
+    p.messageBoxAnswers = {Answer::Yes};
+
+    EXPECT_EQ(AskYesNo(p), Answer::Yes);
+    EXPECT_EQ(AskYesNo(p), Answer::No) << "a Yes/No box with no answer queued";
+    EXPECT_EQ(p.ShowMessageBox("!", "t", MessageBoxButtons::Ok, MessageBoxIcon::Error), Answer::Ok);
+    EXPECT_TRUE(form.events.empty()) << "nothing is delivered inside the call";
+    EXPECT_EQ(p.Now(), 0);
+    ASSERT_EQ(p.messageBoxes.size(), 3u);
+    EXPECT_EQ(p.messageBoxes[0].answeredAt, 0);
+}
+
+// A question open from 250 ms to 600 ms: what falls due in between arrives
+// inside the call, in time order, with the key state the scheduled actions
+// set; a click does not get through; what falls due at 600 comes after the
+// answer.
+TEST(FakeMessageBox, WhileOpenTheClockRunsInsideTheCall) {
+    FakePlatform p;
+    Recorder form(p);
+    StopAllTimers(p);
+    p.timers.at(TimerId::Timer1).enabled = true;
+    p.messageBoxAnswers = {Answer::Yes};
+    p.messageBoxOpenMs = {350};
+    form.onTimer = [&](TimerId) {
+        if (p.GetAsyncKeyState(kVirtualKeyF9) < 0) form.Note("F9 down");
+    };
+    form.onClose = [&](bool& cancel) {
+        if (p.OpenMessageBoxes() > 0) {
+            form.Note("a box is open");
+            cancel = true;
+            return;
+        }
+        form.Note(std::string("answered ") + NameOf(AskYesNo(p)));
+    };
+    p.At(250, [&] { p.RequestClose(); });
+    p.At(300, [&] { p.SetKeyDown(kVirtualKeyF9, true); });
+    p.At(350, [&] { p.Click(ControlId::Command3); });
+    p.At(450, [&] { EXPECT_FALSE(p.RequestClose()); });
+    p.At(550, [&] { p.SetKeyDown(kVirtualKeyF9, false); });
+    p.Advance(700);
+
+    EXPECT_EQ(form.events,
+              (Events{"Timer1@100", "Timer1@200", "close@250", "Timer1@300", "F9 down@300",
+                      "Timer1@400", "F9 down@400", "close@450", "a box is open@450", "Timer1@500",
+                      "F9 down@500", "answered Yes@600", "Timer1@600", "Timer1@700"}));
+    ASSERT_EQ(p.messageBoxes.size(), 1u);
+    EXPECT_EQ(p.messageBoxes[0].shownAt, 250);
+    EXPECT_EQ(p.messageBoxes[0].answeredAt, 600);
+    EXPECT_EQ(p.messageBoxes[0].answer, Answer::Yes);
+    EXPECT_EQ(p.OpenMessageBoxes(), 0);
+}
+
+TEST(FakeMessageBox, OneOpenedInsideAnotherIsAnsweredFirst) {
+    FakePlatform p;
+    Recorder form(p);
+    StopAllTimers(p);
+    p.messageBoxAnswers = {Answer::No, Answer::Yes};
+    p.messageBoxOpenMs = {1000, 1500};
+    p.At(200, [&] { form.Note(std::string("inner ") + NameOf(AskYesNo(p))); });
+    form.Note(std::string("outer ") + NameOf(AskYesNo(p)));
+
+    EXPECT_EQ(form.events, (Events{"inner Yes@1700", "outer No@1700"}));
+}
+
+TEST(FakeMessageBox, EndingTheProgramWhileItIsOpenEndsEverything) {
+    FakePlatform p;
+    Recorder form(p);
+    StopAllTimers(p);
+    p.timers.at(TimerId::Timer1).enabled = true;
+    p.messageBoxOpenMs = {1000};
+    form.onClose = [&](bool&) {
+        (void)AskYesNo(p);
+        form.Note("the question went on");
+    };
+    form.onTimer = [&](TimerId) {
+        if (p.Now() == 300) p.EndProgram();
+    };
+    EXPECT_TRUE(p.RequestClose());
+    p.Advance(2000);
+
+    EXPECT_EQ(form.events, (Events{"close@0", "Timer1@100", "Timer1@200", "Timer1@300"}));
+    EXPECT_TRUE(p.ended);
+    EXPECT_EQ(p.OpenMessageBoxes(), 0);
+    EXPECT_EQ(p.messageBoxes.at(0).answeredAt, -1);
+}
+
+}  // namespace
+}  // namespace palvex
