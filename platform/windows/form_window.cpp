@@ -95,9 +95,10 @@ std::vector<std::wstring_view> WrapLines(HDC dc, std::wstring_view text, int wid
 }
 
 // Common Controls 6 draw a themed check box's caption in the visual style's
-// colour, whatever WM_CTLCOLORSTATIC sets: the design's white on dark green
-// would turn black. A themed text box trades its sunken edge for a flat frame.
-// Without a visual style a control is drawn the classic way, as designed.
+// colour, whatever WM_CTLCOLORSTATIC sets: C1's white on dark green would
+// turn black. A themed text box trades its sunken edge for a flat frame.
+// Without a visual style a control is drawn the classic way, in the colours
+// set here and with a sunken edge.
 // uxtheme.dll is not among the DLLs that Windows always takes from the system
 // folder, so it is loaded from there by path; without it there is no visual
 // style to turn off.
