@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# check_exe.sh EXE: what a player downloads can be trusted where it lands.
+# check_exe.sh EXE: what a player downloads runs, and can be trusted where it lands.
+# - It is a 32-bit x86 Windows GUI program (PE32, i386) that needs none of the
+#   MinGW runtime DLLs (libgcc, libstdc++, winpthread) beside it.
 # - It imports only DLLs that Windows always takes from its own folder (the
 #   KnownDLLs), so that no DLL planted beside it in a download folder is
 #   loaded; COMCTL32 only when its embedded manifest asks for Common
@@ -54,6 +56,16 @@ common_controls_6() {
         grep -qi 'publicKeyToken="6595b64144ccf1df"' <<<"$identity" &&
         grep -q 'type="win32"' <<<"$identity"
 }
+
+has() { grep -Eq "$1" <<<"$headers"; }
+no_runtime_dll() { ! grep -Eiq '^(libgcc|libstdc\+\+|libwinpthread)' <<<"$imports"; }
+
+echo "file: $(file -b "$exe")"
+check "PE32 (not PE32+)" "" has '^Magic[[:space:]]+010b'
+check "machine i386" "" has 'file format pei-i386'
+check "GUI subsystem" "" has '^Subsystem[[:space:]]+0+2[[:space:]]'
+check "file(1) agrees" "$(file -b "$exe")" grep -q 'PE32 executable (GUI) Intel 80386' <<<"$(file -b "$exe")"
+check "no libgcc, libstdc++ or winpthread DLL" "" no_runtime_dll
 
 unsafe=()
 while read -r dll; do

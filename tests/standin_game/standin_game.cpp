@@ -1,6 +1,15 @@
 // A stand-in for the game: one top-level window titled "CrossFire" (or the
 // title given with --title) that counts the left clicks it receives.
 //
+//   standin_game.exe [--title TITLE] [--rect LEFT,TOP,WIDTH,HEIGHT]
+//
+// It opens at --rect (in screen pixels), by default 640 x 480 at 40,40. A test
+// that wants the window elsewhere opens it there: a window moved after it came
+// up under the cursor leaves Wine's own idea of the cursor wrong whenever the
+// window's thread handles the X "pointer entered" event only after the move
+// (Wine maps the event's window-relative position through the window's new
+// place), and the next click without a move lands beside the window.
+//
 // Tests ask it for its count with kQueryClicks (SendMessage returns it), for
 // where the last click was released with kQueryLastClick (screen coordinates,
 // x in the low word and y in the high word, or -1 before any click), and read
@@ -93,8 +102,20 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     std::wstring title = L"CrossFire";
+    RECT place{40, 40, 640, 480};  // left, top, width, height
     for (int i = 1; argv != nullptr && i + 1 < argc; ++i) {
-        if (std::wcscmp(argv[i], L"--title") == 0) title = argv[++i];
+        if (std::wcscmp(argv[i], L"--title") == 0) {
+            title = argv[++i];
+        } else if (std::wcscmp(argv[i], L"--rect") == 0) {
+            RECT asked{};
+            if (std::swscanf(argv[++i], L"%ld,%ld,%ld,%ld", &asked.left, &asked.top, &asked.right,
+                             &asked.bottom) != 4 ||
+                asked.right <= 0 || asked.bottom <= 0) {
+                LocalFree(argv);
+                return 2;
+            }
+            place = asked;
+        }
     }
     LocalFree(argv);
 
@@ -105,8 +126,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     windowClass.lpszClassName = kClassName;
     RegisterClassW(&windowClass);
 
-    HWND window = CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, 40, 40, 640,
-                                  480, nullptr, nullptr, instance, nullptr);
+    HWND window =
+        CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, place.left, place.top,
+                        place.right, place.bottom, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) return 1;
     ShowWindow(window, SW_SHOWNORMAL);
 

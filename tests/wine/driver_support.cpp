@@ -101,14 +101,10 @@ bool PollUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD in
 
 namespace {
 
-CRITICAL_SECTION& ToolsLock() {
-    static CRITICAL_SECTION lock = [] {
-        CRITICAL_SECTION section;
-        InitializeCriticalSection(&section);
-        return section;
-    }();
-    return lock;
-}
+// Taken by the driver's thread and the watchdog's. Statically initialized: a
+// critical section could not be made in a lambda and copied out (Windows
+// forbids copying one).
+SRWLOCK toolsLock = SRWLOCK_INIT;
 
 std::vector<HANDLE>& RunningTools() {
     static std::vector<HANDLE> tools;
@@ -116,25 +112,25 @@ std::vector<HANDLE>& RunningTools() {
 }
 
 void Track(HANDLE process, bool add) {
-    EnterCriticalSection(&ToolsLock());
+    AcquireSRWLockExclusive(&toolsLock);
     auto& tools = RunningTools();
     if (add) {
         tools.push_back(process);
     } else {
         tools.erase(std::remove(tools.begin(), tools.end(), process), tools.end());
     }
-    LeaveCriticalSection(&ToolsLock());
+    ReleaseSRWLockExclusive(&toolsLock);
 }
 
 }  // namespace
 
 void TerminateAllTools() {
-    EnterCriticalSection(&ToolsLock());
+    AcquireSRWLockExclusive(&toolsLock);
     for (HANDLE process : RunningTools()) {
         TerminateProcess(process, 1);
         WaitForSingleObject(process, 5000);
     }
-    LeaveCriticalSection(&ToolsLock());
+    ReleaseSRWLockExclusive(&toolsLock);
 }
 
 namespace {
@@ -229,11 +225,16 @@ StandInGame::~StandInGame() {
 }
 
 bool StandInGame::Start(const std::wstring& toolExe, const std::wstring& title, DWORD timeoutMs,
-                        std::string& error) {
+                        std::string& error, const RECT* place) {
     const std::wstring path = StandInGamePath(toolExe);
-    if (!StartProcess(path, L"\"" + path + L"\" --title \"" + title + L"\"", 0, info_, error)) {
-        return false;
+    std::wstring commandLine = L"\"" + path + L"\" --title \"" + title + L"\"";
+    if (place) {
+        commandLine += L" --rect " + std::to_wstring(place->left) + L"," +
+                       std::to_wstring(place->top) + L"," +
+                       std::to_wstring(place->right - place->left) + L"," +
+                       std::to_wstring(place->bottom - place->top);
     }
+    if (!StartProcess(path, commandLine, 0, info_, error)) return false;
     PollUntil(
         [&] {
             for (HWND candidate : VisibleTopLevelWindows(kStandInGameClass, info_.dwProcessId)) {

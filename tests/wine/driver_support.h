@@ -98,9 +98,12 @@ public:
     StandInGame& operator=(const StandInGame&) = delete;
 
     // Starts the copy beside toolExe with this window title and waits up to
-    // timeoutMs for its window to show.
+    // timeoutMs for its window to show. It opens at place (screen pixels), or
+    // without one at 640 x 480 at 40,40. A window that is to stand elsewhere
+    // opens there: the driver never moves one from under the cursor (see
+    // tests/standin_game/standin_game.cpp).
     bool Start(const std::wstring& toolExe, const std::wstring& title, DWORD timeoutMs,
-               std::string& error);
+               std::string& error, const RECT* place = nullptr);
     // Closes its window as the player would and waits for the process to end.
     bool Close(std::string& error);
     bool HasExited() const;

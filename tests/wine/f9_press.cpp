@@ -143,6 +143,10 @@ bool WaitForDelayedClick(int clicksBefore) {
     return PollUntil([&] { return catcher.clicks > clicksBefore; }, 3000);
 }
 
+bool WaitForShowClick(const StandInGame& game, int clicksBefore) {
+    return PollUntil([&] { return game.Clicks() > clicksBefore; }, kActTimeoutMs);
+}
+
 void NotePressedAgain(Report& report) {
     report.Note("F9 pressed again after Wine released it: " + std::to_string(catcher.pressedAgain) +
                 " times");

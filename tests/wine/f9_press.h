@@ -125,6 +125,14 @@ bool HoldF9(const std::function<bool()>& done, DWORD timeoutMs,
 // next press may follow.
 bool WaitForDelayedClick(int clicksBefore);
 
+// A press is over when the tool's last action for it has landed: for a
+// minimize, the delayed click (WaitForDelayedClick); for a show, the click on
+// the game that follows ShowWindow. The game's state alone says less: under
+// Wine the window is maximized and no longer iconic before ShowWindow has
+// resized it, while the tool is still inside that call. Waits up to
+// kActTimeoutMs for the game to have received more than clicksBefore clicks.
+bool WaitForShowClick(const StandInGame& game, int clicksBefore);
+
 // Notes how often HoldF9 pressed F9 again after Wine had released it.
 void NotePressedAgain(Report& report);
 

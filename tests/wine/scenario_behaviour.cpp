@@ -394,7 +394,10 @@ void RunBehaviour(Context& context) {
 }
 
 // Timer3 ticks first one minute after the window was made: the window moved
-// away from the middle comes back then, not before.
+// away from the middle comes back then, not before. The driver knows only that
+// the window was made after it started the tool and before it saw the window,
+// so the minute is counted from the one for "not before" and from the other
+// for "by then".
 void RunCentring(Context& context) {
     Report& report = context.report;
     const std::string name = "Timer3 moves the window back to the middle";
@@ -402,8 +405,14 @@ void RunCentring(Context& context) {
     ToolProcess tool;
     HWND form = StartTool(context, tool);
     if (!form) return;
+    const ULONGLONG seen = GetTickCount64();
+    report.Note("the tool window showed " + std::to_string(seen - started) +
+                " ms after the tool was started");
     const RECT start = WindowRectOf(form);
     const int width = start.right - start.left, height = start.bottom - start.top;
+    // The cursor clear of the window, where it is and where it goes: no window
+    // moves from under the cursor.
+    ParkCursor();
     SetWindowPos(form, nullptr, 20, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (!PollUntil([&] { return WindowRectOf(form).left == 20; }, 3000)) {
         report.Fail(name, "could not move it away: it stays at " + RectText(WindowRectOf(form)));
@@ -419,8 +428,9 @@ void RunCentring(Context& context) {
         return std::abs(2 * now.left + width - screenWidth) <= 2 &&
                std::abs(2 * now.top + height - screenHeight) <= 2;
     };
-    const DWORD sinceStart = static_cast<DWORD>(GetTickCount64() - started);
-    const bool back = PollUntil(centred, sinceStart < 75000 ? 75000 - sinceStart : 0, 100);
+    const ULONGLONG deadline = seen + 75000, from = GetTickCount64();
+    const bool back =
+        PollUntil(centred, deadline > from ? static_cast<DWORD>(deadline - from) : 0, 100);
     const ULONGLONG at = GetTickCount64() - started;
     if (!report.Check(back, name,
                       "after " + std::to_string(at / 1000) + " s it is at " + RectText(now) +

@@ -7,8 +7,8 @@
 // handler of the WM_DISPLAYCHANGE that the tool's tick sends before it shows
 // the game (f9_press.h). A window of the driver's under the cursor (the
 // catcher) counts the delayed click that ends each minimize's lock-out, and
-// the display changes. The stand-in games are moved into slots clear of the
-// cursor, so that only the game that F9 shows covers it.
+// the display changes. The stand-in games open in slots clear of the cursor,
+// so that only the game that F9 shows covers it.
 #include <windows.h>
 
 #include <algorithm>
@@ -88,29 +88,15 @@ bool PressOnce(
 
 // ---------------------------------------------------------------------------
 
-// Starts a stand-in titled title, moves it into slot and puts the cursor back
-// on the catcher. The stand-in opens under the cursor; when it moves away,
-// Wine keeps the cursor where it was in the window, so that a click without a
-// move (the tool's) would land beside the slot.
+// Starts a stand-in titled title in its slot. It opens there: a window moved
+// from under the cursor leaves Wine's cursor beside it (standin_game.cpp).
 bool StartGame(Context& context, StandInGame& game, const std::wstring& title, const RECT& slot) {
     std::string error;
-    bool placed = game.Start(context.exePath, title, 20000, error);
+    bool placed = game.Start(context.exePath, title, 20000, error, &slot);
     if (placed) {
-        HWND window = game.window();
-        SetWindowPos(window, nullptr, slot.left, slot.top, slot.right - slot.left,
-                     slot.bottom - slot.top, SWP_NOZORDER | SWP_NOACTIVATE);
-        placed = PollUntil(
-            [&] {
-                RECT now{};
-                GetWindowRect(window, &now);
-                return EqualRect(&now, &slot) != 0;
-            },
-            3000);
-        if (!placed) error = "it does not move into its slot: " + ToString(LookOf(window));
-        if (placed && !MoveMouse(kCursor)) {
-            placed = false;
-            error = "the cursor does not get back to 400,300";
-        }
+        const Look look = LookOf(game.window());
+        placed = look.state == "restored" && EqualRect(&look.rect, &slot);
+        if (!placed) error = "it is not in its slot: " + ToString(look);
     }
     return context.report.Check(placed, "a window titled \"" + Narrow(title) + "\" opens", error);
 }
@@ -142,11 +128,16 @@ bool OpenCatcher(Report& report) {
 }
 
 // How each scenario here begins: no game window yet, then the tool and the
-// catcher. Returns the tool's window, or 0 once a check has failed.
+// catcher, and the cursor on the catcher before any game opens. Returns the
+// tool's window, or 0 once a check has failed.
 HWND StartToolAndCatcher(Context& context, ToolProcess& tool) {
     if (!NoGameYet(context.report)) return nullptr;
     HWND form = StartTool(context, tool);
     if (!form || !OpenCatcher(context.report)) return nullptr;
+    if (!context.report.Check(MoveMouse(kCursor), "cursor at 400,300",
+                              "the cursor did not get there")) {
+        return nullptr;
+    }
     return form;
 }
 
@@ -279,13 +270,15 @@ struct TwoGames {
     HWND Other(HWND window) const {
         return window == first.window() ? second.window() : first.window();
     }
+    StandInGame& GameOf(HWND window) const { return window == first.window() ? first : second; }
 
     // What a press began with: the window that the lookup returned, the other
-    // one and how that looked, and the catcher's counts.
+    // one and how that looked, the catcher's counts and the clicks that the
+    // target had received.
     struct Before {
         HWND target, other;
         Look otherLook;
-        int clicks, displayChanges;
+        int clicks, displayChanges, targetClicks;
     };
 
     // Notes which window the lookup returns, then holds F9 until that one or
@@ -294,7 +287,12 @@ struct TwoGames {
         HWND target = FindWindowW(nullptr, kGameTitle), other = Other(target);
         report.Note(press + ": FindWindowW returns " +
                     Which(target, first.window(), second.window()));
-        const Before before{target, other, LookOf(other), catcher.clicks, catcher.displayChanges};
+        const Before before{target,
+                            other,
+                            LookOf(other),
+                            catcher.clicks,
+                            catcher.displayChanges,
+                            GameOf(target).Clicks()};
         std::vector<HWND> watched{target};
         if (IsWindow(other)) watched.push_back(other);
         PressOnce(watched, kActTimeoutMs);
@@ -340,11 +338,17 @@ struct TwoGames {
 
     // A press expected to show the window that the lookup returns maximized
     // at 800 x 600, the other left as it is.
+    // The show is over once its click has landed on that window.
     HWND Show(const std::string& press) {
         const Before before = Press(press);
         HWND target = before.target;
-        const bool shown =
-            PollUntil([&] { return IsZoomed(target) && !IsIconic(target); }, kActTimeoutMs);
+        const bool clicked = WaitForShowClick(GameOf(target), before.targetClicks);
+        report.Check(clicked, press + ": the click that ends the show lands on that window",
+                     "it has received " +
+                         std::to_string(GameOf(target).Clicks() - before.targetClicks) +
+                         " clicks; the driver's window behind it " +
+                         std::to_string(catcher.clicks - before.clicks));
+        const bool shown = IsZoomed(target) && !IsIconic(target);
         report.Check(shown && OtherAsBefore(before),
                      press +
                          " shows the window that the lookup returns maximized, and only "
@@ -615,7 +619,15 @@ void PressWhileBusy(BusySession& session, const std::string& press) {
         kActTimeoutMs);
     report.Check(sizeOk, press + ": the display is at 1024x768 or 800x600",
                  "it is " + ToString(mode));
-    if (IsIconic(game)) WaitForDelayedClick(clicksBefore);  // the next press may follow
+    // The next press may follow once the tick's last action has landed: the
+    // delayed click after a minimize, the game's click after a show.
+    if (IsIconic(game)) {
+        WaitForDelayedClick(clicksBefore);
+    } else if (gameBefore.state == "minimized") {
+        report.Check(WaitForShowClick(session.game, gameClicksBefore),
+                     press + ": the show ends with its click on the game",
+                     "the game is " + WindowState(game) + " and has received no click");
+    }
 
     sample();
     const int changes = catcher.displayChanges - displayChanges;
@@ -647,15 +659,18 @@ void PressNormally(BusySession& session, const std::string& press) {
     Report& report = session.report;
     HWND game = session.game.window();
     const bool wasIconic = IsIconic(game);
-    const int clicks = catcher.clicks;
+    const int clicks = catcher.clicks, gameClicks = session.game.Clicks();
     PressOnce({game}, kActTimeoutMs);
     Size mode;
     if (wasIconic) {
-        const bool shown =
-            PollUntil([&] { return IsZoomed(game) && !IsIconic(game); }, kActTimeoutMs);
+        // Over once its click has landed on the game.
+        const bool clicked = WaitForShowClick(session.game, gameClicks);
+        const bool shown = clicked && IsZoomed(game) && !IsIconic(game);
         const bool atSize = WaitForMode(kGameMode, mode);
-        report.Check(shown && atSize, press + " shows the game maximized at 800x600",
-                     "the game is " + WindowState(game) + ", the display " + ToString(mode));
+        report.Check(shown && atSize,
+                     press + " shows the game maximized at 800x600, ending with its click",
+                     "the game is " + WindowState(game) + (clicked ? "" : " without a click") +
+                         ", the display " + ToString(mode));
     } else {
         const bool atSize = WaitForMode(kDesktop, mode);
         report.Check(IsIconic(game) && atSize, press + " minimizes the game at 1024x768",

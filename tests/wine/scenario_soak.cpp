@@ -444,9 +444,17 @@ void Soak::Press() {
     std::string trace;
     ULONGLONG downAt = 0;
     const int gameClicksBefore = game_.Clicks();
+    // The game's clicks as read before the previous look, and before the last
+    // show seen: the show's own click comes after ShowWindow, so after the
+    // look that was not yet shown (-1: no show seen in this press).
+    int gameClicksRead = gameClicksBefore, gameClicksBeforeShow = -1;
+    const auto shownLook = [](const Look& l) { return l.zoomed && !l.iconic; };
     const auto observe = [&] {
+        const int gameClicks = game_.Clicks();
         const Look now = look();
         if (!(now == before)) changed = true;
+        if (shownLook(now) && !shownLook(last)) gameClicksBeforeShow = gameClicksRead;
+        gameClicksRead = gameClicks;
         if (!(now == last) || catcher.clicks != clicksSeen) {
             if (now.iconic && !last.iconic) lastMinimizeAt = GetTickCount64();
             trace += " " + std::to_string(GetTickCount64() - downAt) + ":" +
@@ -472,15 +480,20 @@ void Soak::Press() {
     lastChangeAt = std::max(lastChangeAt, upAt);
 
     // Settled: nothing changed for 800 ms with F9 up (a tick that saw the key
-    // has acted), and the 500 ms lock-out after the last minimize is over, with
-    // a margin: its click has been sent. That click is not required to reach
-    // the catcher: after a show and a minimize within one press, Wine may move
-    // the cursor with the display switch, or deliver the click elsewhere.
+    // has acted), and the tool's last action has landed. After a minimize that
+    // is the delayed click, 500 ms later: it has been sent once the lock-out is
+    // over, with a margin; it is not required to reach the catcher: after a
+    // show and a minimize within one press, Wine may move the cursor with the
+    // display switch, or deliver the click elsewhere. After a show it is the
+    // click on the game, which follows ShowWindow: under Wine the game is
+    // maximized before that call has resized it and returned.
     const bool settled = Wait(
         [&] {
             observe();
             const ULONGLONG now = GetTickCount64();
-            return now - lastChangeAt >= 800 &&
+            const bool showOver = !shownLook(last) || gameClicksBeforeShow < 0 ||
+                                  gameClicksRead > gameClicksBeforeShow;
+            return now - lastChangeAt >= 800 && showOver &&
                    (lastMinimizeAt == 0 || now - lastMinimizeAt >= 1200 ||
                     catcher.lastClickAt > lastMinimizeAt);
         },
@@ -497,14 +510,16 @@ void Soak::Press() {
     if (!settled) {
         POINT cursor{};
         GetCursorPos(&cursor);
-        Problem(press + " settles",
-                "still changing 6 s after F9 went up; the game is " + WindowState(game) +
-                    ", the tool " + WindowState(form_) + ", the display " +
-                    ToString(CurrentMode()) + ", the cursor at " + std::to_string(cursor.x) + "," +
-                    std::to_string(cursor.y) + " over " + DescribeWindow(WindowFromPoint(cursor)) +
-                    "; the game has had " + std::to_string(game_.Clicks() - gameClicksBefore) +
-                    " clicks; seen (ms after F9 down: game/display/clicks behind it):" + trace +
-                    " up at " + std::to_string(upAt - downAt));
+        Problem(
+            press + " settles",
+            "still changing 6 s after F9 went up; the game is " + WindowState(game) +
+                ", the tool " + WindowState(form_) + ", the display " + ToString(CurrentMode()) +
+                ", the cursor at " + std::to_string(cursor.x) + "," + std::to_string(cursor.y) +
+                " over " + DescribeWindow(WindowFromPoint(cursor)) + "; the game has had " +
+                std::to_string(game_.Clicks() - gameClicksBefore) + " clicks (" +
+                std::to_string(gameClicksBeforeShow - gameClicksBefore) +
+                " before the last show); seen (ms after F9 down: game/display/clicks behind it):" +
+                trace + " up at " + std::to_string(upAt - downAt));
     }
     if (!answers) Problem(press + ": the tool answers", "WM_NULL got no answer within 3 s");
     if (changed) ++handled_;

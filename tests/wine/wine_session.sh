@@ -8,6 +8,12 @@
 #   wine_session.sh stop STATE_DIR                wineserver -k, end that Xvfb
 #
 # Everything lives in STATE_DIR; only processes started here are ended here.
+# Sessions in different STATE_DIRs (one per build tree) run side by side: each
+# has its own Xvfb, on a display number that Xvfb picks free, and its own
+# prefix, so its own wineserver. One STATE_DIR serves one run at a time: start
+# records the run that called it (its parent process: CTest, or scripts/soak)
+# in STATE_DIR.holder, and start, run and stop from any other live process end
+# at once with a message naming the holder, leaving its session alone.
 # Every wait has a deadline. Wine programs never write to this script's
 # stdout or stderr (CTest would wait for wineserver to close them): their
 # output goes to STATE_DIR/logs and is shown when something fails.
@@ -23,6 +29,7 @@ command=$1
 state=$(realpath -m "$2")
 prefix=$state/prefix
 logs=$state/logs
+holder_file=$state.holder
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
 : "${PALVEX_WINE_BOOT_TIMEOUT:=300}"     # seconds for wineboot in a new prefix
@@ -30,12 +37,57 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 
 wine_env() {
     export WINEPREFIX=$prefix
-    export WINEDEBUG=-all
+    # PALVEX_WINEDEBUG turns on Wine's own traces (e.g. +cursor,+event) in the logs.
+    export WINEDEBUG=${PALVEX_WINEDEBUG:--all}
     # No Mono or Gecko installer dialogs in a new prefix.
     export WINEDLLOVERRIDES="mscoree,mshtml="
     export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
     DISPLAY=":$(cat "$state/display")"
     export DISPLAY
+}
+
+# A process as "PID START_TIME" (the start time tells a reused pid apart), or
+# nothing when it does not run.
+process_tag() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+    stat=${stat##*) } # the fields after the command's name, from the state on
+    # The start time is field 22 of the line, the 20th after the name.
+    awk -v pid="$1" '{ print pid, $20 }' <<<"$stat"
+}
+
+# The run that called this script: its parent (CTest, scripts/soak, ...).
+caller=$(process_tag "$PPID")
+
+# Whether the process tagged $1 is this script's parent or one further up.
+is_ancestor() {
+    local pid=$PPID
+    while ((pid > 1)); do
+        [[ $(process_tag "$pid") == "$1" ]] && return 0
+        pid=$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | awk '{ print $2 }')
+        [[ $pid =~ ^[0-9]+$ ]] || return 1
+    done
+    return 1
+}
+
+# Returns non-zero, with the message, when a live process that is not one of
+# this script's callers holds STATE_DIR's session. With "take", the caller
+# then holds it. flock keeps two callers from deciding at the same moment.
+check_holder() {
+    local take=${1:-} held
+    mkdir -p "$(dirname "$state")"
+    exec {lock}>>"$state.lock"
+    flock -w 30 "$lock" || { echo "$state.lock stays locked for 30 s"; return 1; }
+    held=$(cat "$holder_file" 2>/dev/null || true)
+    if [[ -n $held && $(process_tag "${held%% *}") == "$held" ]] && ! is_ancestor "$held"; then
+        echo "another Wine test run holds this build tree's session in $state" \
+            "(pid ${held%% *}: $(tr '\0' ' ' <"/proc/${held%% *}/cmdline" 2>/dev/null | cut -c1-120))"
+        exec {lock}>&-
+        return 1
+    fi
+    [[ $take == take ]] && echo "$caller" >"$holder_file"
+    exec {lock}>&-
+    return 0
 }
 
 # Kills a process of ours by pid if it is still the program we started.
@@ -73,7 +125,7 @@ show_log() {
     tail -n 40 "$file"
 }
 
-stop() {
+end_session() {
     [[ -d $state ]] || return 0
     mkdir -p "$logs"
     end_wine
@@ -81,8 +133,15 @@ stop() {
     rm -f "$state/xvfb.pid"
 }
 
+stop() {
+    check_holder || exit 1
+    end_session
+    rm -f "$holder_file"
+}
+
 start() {
-    stop # anything left from an earlier run in this directory
+    check_holder take || exit 1
+    end_session # anything left from an earlier run in this directory
     rm -rf "$state"
     mkdir -p "$logs" "$state/results"
 
@@ -115,6 +174,7 @@ start() {
 
 run() {
     (($# == 2)) || usage
+    check_holder || exit 1
     local bin scenario exe driver
     bin=$(realpath -m "$1")
     scenario=$2

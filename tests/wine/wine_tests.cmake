@@ -4,7 +4,10 @@
 #
 # One fixture starts an Xvfb and a fresh Wine prefix for the whole run and
 # ends them afterwards, even when a scenario fails; the scenarios share that
-# one virtual desktop and so hold the "wine" lock, one at a time.
+# one virtual desktop and so hold the "wine" lock, one at a time. The session
+# lives in this build tree, so runs from other build trees go on beside it; a
+# second run in this tree while one goes on ends at once, naming the first
+# (wine_session.sh).
 
 set(PALVEX_WINE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(PALVEX_WINE_STATE ${CMAKE_BINARY_DIR}/wine-session)
@@ -30,21 +33,19 @@ endforeach()
 
 # A short soak (scripts/soak) in a Wine session of its own, which the script
 # starts and stops itself, also when it fails; the lock keeps it apart from the
-# other scenarios, whose CPU load would worsen Wine's timing.
+# other scenarios, whose CPU load would worsen Wine's timing. Its seed is fixed,
+# so that every run takes the same actions (scripts/soak alone draws one).
+set(PALVEX_SOAK_SEED 20240611)
 add_test(NAME wine.soak
   COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/soak 2.5 --bin ${PALVEX_WINDOWS_BIN_ABS}
-          --state ${CMAKE_BINARY_DIR}/soak-session)
+          --state ${CMAKE_BINARY_DIR}/soak-session --seed ${PALVEX_SOAK_SEED})
 set_tests_properties(wine.soak PROPERTIES RESOURCE_LOCK wine TIMEOUT 600)
 
-# The exe's format needs no Wine: PE32, i386, GUI, no MinGW runtime DLLs.
-add_test(NAME wine.pe_format
-  COMMAND bash ${PALVEX_WINE_DIR}/check_pe.sh ${PALVEX_WINDOWS_BIN_ABS}/PalvexCF.exe)
-set_tests_properties(wine.pe_format PROPERTIES TIMEOUT 60)
-
-# What a player downloads (tests/release/check_exe.sh): it imports only DLLs
-# that Windows takes from its own folder, embeds its manifest and carries no
-# time. The check must catch a DLL that could be planted beside the exe, and
-# COMCTL32 without the manifest that sends the loader to the side-by-side store.
+# What a player downloads (tests/release/check_exe.sh), which needs no Wine:
+# a PE32 i386 GUI exe without MinGW runtime DLLs, that imports only DLLs that
+# Windows takes from its own folder, embeds its manifest and carries no time.
+# The check must catch a DLL that could be planted beside the exe, and COMCTL32
+# without the manifest that sends the loader to the side-by-side store.
 set(PALVEX_CHECK_EXE ${PROJECT_SOURCE_DIR}/tests/release/check_exe.sh)
 add_test(NAME release.exe
   COMMAND bash ${PALVEX_CHECK_EXE} ${PALVEX_WINDOWS_BIN_ABS}/PalvexCF.exe)
