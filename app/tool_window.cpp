@@ -10,6 +10,7 @@ namespace palvex {
 
 template <class Handler>
 void Form1::Handle(Handler&& handler) {
+    if (reportingFailure_) return;  // the program is about to end: nothing acts any more
     try {
         handler();
     } catch (const std::exception& failure) {
@@ -17,7 +18,9 @@ void Form1::Handle(Handler&& handler) {
     }
 }
 
+// The report's message loop still delivers ticks and close requests.
 void Form1::EndAfterUnexpectedFailure(std::string_view what) {
+    reportingFailure_ = true;
     const std::string message = std::string(kUnexpectedFailureText) + "\n\n" + std::string(what);
     GuardedStep([&] {
         (void)platform_.ShowMessageBox(message, kProgramName, MessageBoxButtons::Ok,
@@ -40,6 +43,8 @@ void Form1::OnResize() {
 }
 
 void Form1::OnCloseRequest(bool& cancel) {
+    // The report ends the program once it is read; until then the window stays.
+    if (reportingFailure_) cancel = true;
     Handle([&] { AskBeforeClosing(cancel); });
 }
 

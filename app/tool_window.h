@@ -43,6 +43,8 @@ private:
     ToolState state_;
     Module1 module1_;  // the display switcher's record, for the life of the window
     bool startedUp_ = false;
+    bool asking_ = false;            // the close question is open
+    bool reportingFailure_ = false;  // the program-wide handler's box is open
 };
 
 }  // namespace palvex

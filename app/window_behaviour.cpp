@@ -25,13 +25,21 @@ void Form1::LockSize() {
     });
 }
 
-// Unguarded: a failure here is the program-wide handler's.
+// Unguarded: a failure here is the program-wide handler's. The question's own
+// message loop delivers further close requests (and logoff queries) while it
+// is open: those are cancelled without a second question, the open one decides.
 void Form1::AskBeforeClosing(bool& cancel) {
-    // No icon, and Yes is the default button.
-    if (platform_.ShowMessageBox("真的要退出吗?", "提示", MessageBoxButtons::YesNo,
-                                 MessageBoxIcon::None) == Answer::Yes) {
-        platform_.EndProgram();  // at once: the display mode and the game stay as they are
+    if (asking_) {
+        cancel = true;
+        return;
     }
+    asking_ = true;
+    // No icon, and Yes is the default button. A box that cannot be shown ends
+    // the program, so asking_ needs no reset on that path.
+    const Answer answer = platform_.ShowMessageBox("真的要退出吗?", "提示",
+                                                   MessageBoxButtons::YesNo, MessageBoxIcon::None);
+    asking_ = false;
+    if (answer == Answer::Yes) platform_.EndProgram();  // at once: nothing is restored
     cancel = true;
 }
 
