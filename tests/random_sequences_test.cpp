@@ -3,8 +3,11 @@
 // being replaced; the game brought back by other means; C1 changed; the window
 // resized, moved, restored, closed and answered No; operations failing) run on
 // the real Form1 over the fake platform and on the reference model side by
-// side. After every event the calls the tool made and the state it left must be
-// the model's, and a few rules must hold whatever the model says.
+// side. The close question (and the report of a failure) may stay open for a
+// while, and much of the above happens under it, with further close requests
+// and logoff queries. After every event the calls the tool made and the state
+// it left must be the model's, and a few rules must hold whatever the model
+// says.
 //
 // A failure names its seed and the shortest prefix of the sequence that shows
 // it. Replay one seed with PALVEX_MODEL_SEED=N; run more with
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -47,9 +51,10 @@ enum class Kind {
     RestoreForm,
     ClickCommand3,
     ClickLabel3,
-    CloseAnsweredNo,
-    CloseAnsweredYes,
-    Fail,
+    Close,        // an answer and an open time queued for the next box, then a request
+    CloseAgain,   // a request with nothing queued, as from the taskbar
+    LogoffQuery,  // the same event, from logging off
+    Fail,         // and, with openMs > 0, an open time queued for the next box
 };
 
 struct Action {
@@ -59,6 +64,8 @@ struct Action {
     Bound bound = Bound::Width;
     float twips = 0;
     Op op = Op::FindWindowA;
+    Answer answer = Answer::No;
+    std::int64_t openMs = 0;
 };
 
 // Every operation the tool calls after start-up, guarded or not.
@@ -96,15 +103,12 @@ std::vector<Action> Generate(std::uint32_t seed) {
     auto chance = [&](int percent) { return between(0, 99) < percent; };
 
     std::vector<Action> actions;
-    std::int64_t now = 0;
-    const int count = between(10, 60);
-    for (int i = 0; i < count; ++i) {
-        // Mostly within a few ticks; now and then seconds; rarely past a centring.
-        now += chance(3)    ? between(20000, 61000)
-               : chance(25) ? between(250, 3000)
-                            : between(0, 250);
+    // One action at `at` (two for a press and a replaced game). A question that
+    // stays open gets a few more inside it; those ask to close only as a
+    // further request.
+    std::function<void(std::int64_t, bool)> add = [&](std::int64_t at, bool mayAsk) {
         Action a;
-        a.at = now;
+        a.at = at;
         a.pick = between(0, 1000);
         const int roll = between(0, 999);
         if (roll < 300) {
@@ -146,15 +150,34 @@ std::vector<Action> Generate(std::uint32_t seed) {
             a.kind = Kind::ClickCommand3;
         } else if (roll < 880) {
             a.kind = Kind::ClickLabel3;
-        } else if (roll < 925) {
-            a.kind = Kind::CloseAnsweredNo;
-        } else if (roll < 930) {
-            a.kind = Kind::CloseAnsweredYes;
+        } else if (roll < 935 && mayAsk) {
+            // Mostly No; answered at once, within a few ticks, or after seconds.
+            a.kind = Kind::Close;
+            a.answer = roll < 929 ? Answer::No : Answer::Yes;
+            a.openMs = chance(40) ? 0 : chance(65) ? between(1, 1500) : between(1500, 8000);
+            actions.push_back(a);
+            for (int n = a.openMs > 0 ? between(0, 5) : 0; n > 0; --n) {
+                add(at + between(0, static_cast<int>(a.openMs) - 1), false);
+            }
+            return;
+        } else if (roll < 950) {
+            a.kind = chance(50) ? Kind::CloseAgain : Kind::LogoffQuery;
         } else {
             a.kind = Kind::Fail;
             a.op = kFailable[between(0, std::size(kFailable) - 1)];
+            if (chance(30)) a.openMs = between(1, 3000);
         }
         actions.push_back(a);
+    };
+
+    std::int64_t now = 0;
+    const int count = between(10, 60);
+    for (int i = 0; i < count; ++i) {
+        // Mostly within a few ticks; now and then seconds; rarely past a centring.
+        now += chance(3)    ? between(20000, 61000)
+               : chance(25) ? between(250, 3000)
+                            : between(0, 250);
+        add(now, true);
     }
     std::stable_sort(actions.begin(), actions.end(),
                      [](const Action& a, const Action& b) { return a.at < b.at; });
@@ -201,14 +224,19 @@ std::string Describe(const Action& a) {
         case Kind::ClickLabel3:
             out << "Label3 clicked";
             break;
-        case Kind::CloseAnsweredNo:
-            out << "close requested, answered No";
+        case Kind::Close:
+            out << "close requested, with " << (a.answer == Answer::Yes ? "Yes" : "No") << " and "
+                << a.openMs << " ms open queued for the next box";
             break;
-        case Kind::CloseAnsweredYes:
-            out << "close requested, answered Yes";
+        case Kind::CloseAgain:
+            out << "close requested from the taskbar, nothing queued";
+            break;
+        case Kind::LogoffQuery:
+            out << "logoff query, nothing queued";
             break;
         case Kind::Fail:
             out << "the next " << fake::NameOf(a.op) << " fails";
+            if (a.openMs > 0) out << "; " << a.openMs << " ms open queued for the next box";
             break;
     }
     return out.str();
@@ -238,8 +266,10 @@ bool Matches(const std::string& expected, const std::string& actual) {
 
 // Sits between the fake and the tool: each event the fake delivers goes to
 // the model for its prediction, then to the tool, and the two are compared.
-// Events raised inside another one (the resizes a change causes) are part of
-// the outer event's prediction.
+// Events raised inside another one's call (the resizes a change causes) are
+// part of that one's prediction. An event that a message box's loop delivers
+// is one of its own: the calls of the event that opened the box are compared
+// up to the box first, and the rest once the box is answered.
 class SideBySide final : public FormEvents {
 public:
     SideBySide(FakePlatform& fake, FormEvents& tool, const ToolState& state,
@@ -253,12 +283,12 @@ public:
     }
     void OnCloseRequest(bool& cancel) override {
         bool expectedCancel = false;
-        Event(
+        const bool own = Event(
             "close request", [&] { return model_.CloseRequest(expectedCancel); },
             [&] { tool_.OnCloseRequest(cancel); });
-        if (depth_ == 0 && !model_.ended() && cancel != expectedCancel) {
-            Disagree("close request: the close was " + std::string(cancel ? "" : "not ") +
-                     "cancelled");
+        if (own && !model_.ended() && cancel != expectedCancel) {
+            Disagree("at " + std::to_string(fake_.Now()) + " ms, close request: the close was " +
+                     std::string(cancel ? "" : "not ") + "cancelled");
         }
     }
     void OnClick(ControlId control) override {
@@ -335,37 +365,60 @@ public:
     std::string disagreement;  // the first one
 
 private:
+    // An event being handled, and its calls not yet compared.
+    struct Frame {
+        std::string name;
+        std::size_t mark = 0;  // where those calls begin in the fake's log
+        std::vector<std::string> expected;
+        int boxesAtStart = 0;  // the fake's open boxes when it began
+    };
+
+    // True when the event was compared on its own.
     template <class Predict, class Deliver>
-    void Event(const std::string& name, Predict predict, Deliver deliver) {
-        if (depth_ > 0) {
+    bool Event(const std::string& name, Predict predict, Deliver deliver) {
+        if (!frames_.empty() && fake_.OpenMessageBoxes() <= frames_.back().boxesAtStart) {
             deliver();
-            return;
+            return false;
         }
-        const std::size_t mark = fake_.log.size();
-        const std::vector<std::string> expected = predict();
-        ++depth_;
+        if (!frames_.empty()) Settle(frames_.back());  // up to its box
+        const std::size_t boxes = model_.OpenBoxes();
+        frames_.push_back({name, fake_.log.size(), predict(), fake_.OpenMessageBoxes()});
+        const bool opensBox = model_.OpenBoxes() > boxes;
+        const auto finish = [&] {
+            if (opensBox) {
+                const std::vector<std::string> after = model_.BoxAnswered();
+                frames_.back().expected.insert(frames_.back().expected.end(), after.begin(),
+                                               after.end());
+            }
+            Settle(frames_.back());
+            frames_.pop_back();
+            if (!frames_.empty()) frames_.back().mark = fake_.log.size();
+            CheckAgreement("at " + std::to_string(fake_.Now()) + " ms, " + name);
+        };
         try {
             deliver();
         } catch (...) {
-            --depth_;
-            Compare(name, mark, expected);
+            finish();
             throw;
         }
-        --depth_;
-        Compare(name, mark, expected);
+        finish();
+        return true;
     }
 
-    void Compare(const std::string& name, std::size_t mark,
-                 const std::vector<std::string>& expected) {
-        const std::vector<std::string> actual(fake_.log.begin() + mark, fake_.log.end());
-        const bool same = actual.size() == expected.size() &&
-                          std::equal(expected.begin(), expected.end(), actual.begin(), Matches);
-        const std::string when = "at " + std::to_string(fake_.Now()) + " ms, " + name;
+    // Compares the frame's calls since its mark with those it still expects.
+    void Settle(Frame& frame) {
+        const std::vector<std::string> actual(
+            fake_.log.begin() + static_cast<std::ptrdiff_t>(frame.mark), fake_.log.end());
+        const bool same =
+            actual.size() == frame.expected.size() &&
+            std::equal(frame.expected.begin(), frame.expected.end(), actual.begin(), Matches);
         if (!same) {
-            Disagree(when + ": the tool called" + Joined(actual) + "\n    the model expected" +
-                     Joined(expected));
+            Disagree("at " + std::to_string(fake_.Now()) + " ms, " + frame.name +
+                     ": the tool called" + Joined(actual) + "\n    the model expected" +
+                     Joined(frame.expected));
         }
-        CheckAgreement(when);
+        frame.expected.clear();
+        frame.mark = fake_.log.size();
     }
 
     void Disagree(const std::string& what) {
@@ -376,7 +429,7 @@ private:
     FormEvents& tool_;
     const ToolState& state_;
     model::ToolModel& model_;
-    int depth_ = 0;
+    std::vector<Frame> frames_;  // innermost last
     std::size_t displayChangesSeen_ = 0;
     std::optional<std::size_t> logAtEnd_;
 };
@@ -418,15 +471,15 @@ std::optional<Disagreement> Run(const std::vector<Action>& actions, std::size_t 
     checked.CheckAgreement("after start-up");
     if (!checked.disagreement.empty()) return Disagreement{0, checked.disagreement};
 
+    // Each action is scheduled on the fake's clock, so that those that fall
+    // while a box is open happen inside its loop.
     std::vector<WindowHandle> open;
     const auto pickOpen = [&](int pick) -> std::optional<std::size_t> {
         if (open.empty()) return std::nullopt;
         return static_cast<std::size_t>(pick) % open.size();
     };
-    for (std::size_t i = 0; i < count; ++i) {
-        const Action& a = actions[i];
-        fake.Advance(a.at - fake.Now());
-        if (!checked.disagreement.empty()) return Disagreement{i, checked.disagreement};
+    std::size_t applied = 0;
+    const auto apply = [&](const Action& a) {
         switch (a.kind) {
             case Kind::F9Down:
             case Kind::F9Up:
@@ -476,26 +529,37 @@ std::optional<Disagreement> Run(const std::vector<Action>& actions, std::size_t 
             case Kind::ClickLabel3:
                 fake.Click(ControlId::Label3);
                 break;
-            case Kind::CloseAnsweredNo:
-            case Kind::CloseAnsweredYes: {
-                const Answer answer = a.kind == Kind::CloseAnsweredYes ? Answer::Yes : Answer::No;
-                fake.messageBoxAnswers.push_back(answer);
-                model.QueueAnswer(answer);
+            case Kind::Close:
+                fake.messageBoxAnswers.push_back(a.answer);
+                fake.messageBoxOpenMs.push_back(a.openMs);
+                model.QueueAnswer(a.answer);
                 fake.RequestClose();
                 break;
-            }
+            case Kind::CloseAgain:
+            case Kind::LogoffQuery:
+                fake.RequestClose();
+                break;
             case Kind::Fail:
                 fake.FailNext(a.op);
                 model.FailNext(a.op);
+                if (a.openMs > 0) fake.messageBoxOpenMs.push_back(a.openMs);
                 break;
         }
-        checked.CheckAgreement("after " + Describe(a));
-        if (!checked.disagreement.empty()) return Disagreement{i + 1, checked.disagreement};
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        fake.At(actions[i].at, [&, i] {
+            if (!checked.disagreement.empty()) return;
+            ++applied;
+            apply(actions[i]);
+            checked.CheckAgreement("after " + Describe(actions[i]));
+        });
     }
-    const std::int64_t until = count < actions.size() ? actions[count].at : fake.Now() + 1000;
-    fake.Advance(until - fake.Now());
+    // On to just before the next action, or a second past the last.
+    const std::int64_t until =
+        count < actions.size() ? actions[count].at - 1 : (count ? actions[count - 1].at : 0) + 1000;
+    fake.Advance(std::max<std::int64_t>(0, until - fake.Now()));
     checked.CheckAgreement("at the end");
-    if (!checked.disagreement.empty()) return Disagreement{count, checked.disagreement};
+    if (!checked.disagreement.empty()) return Disagreement{applied, checked.disagreement};
     return std::nullopt;
 }
 
@@ -572,6 +636,28 @@ private:
     FormEvents& tool_;
 };
 
+// As a tool would whose question blocked its own thread instead of running a
+// message loop.
+class StopsTheTimersUnderTheQuestion final : public FormEvents {
+public:
+    explicit StopsTheTimersUnderTheQuestion(FormEvents& tool) : tool_(tool) {}
+    void OnLoad() override { tool_.OnLoad(); }
+    void OnResize() override { tool_.OnResize(); }
+    void OnCloseRequest(bool& cancel) override {
+        ++asking_;
+        tool_.OnCloseRequest(cancel);
+        --asking_;
+    }
+    void OnClick(ControlId control) override { tool_.OnClick(control); }
+    void OnTimer(TimerId timer) override {
+        if (asking_ == 0) tool_.OnTimer(timer);
+    }
+
+private:
+    FormEvents& tool_;
+    int asking_ = 0;
+};
+
 TEST(RandomSequences, FaultyToolIsCaughtWithItsSeedAndAShortPrefix) {
     struct Case {
         const char* name;
@@ -591,6 +677,12 @@ TEST(RandomSequences, FaultyToolIsCaughtWithItsSeedAndAShortPrefix) {
              return &faulty.emplace(tool);
          },
          "FormBound(Width)\n      FormBound(Height)\n      FormBound(Width)"},
+        {"timers stopped under the question",
+         [](FormEvents& tool) -> FormEvents* {
+             static std::optional<StopsTheTimersUnderTheQuestion> faulty;
+             return &faulty.emplace(tool);
+         },
+         "Timer1: the tool called\n      (none)"},
     };
     for (const Case& c : cases) {
         const std::string report = FirstDisagreement(c.sabotage);

@@ -1,5 +1,6 @@
 #include "tests/model/tool_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <utility>
@@ -26,8 +27,9 @@ std::string Text(double value) {
 }  // namespace
 
 // The start-up procedure's results: the outer size and the desktop size,
-// rounded half to even; the toggle in Shown; the timers as designed (Timer1,
-// Timer3, Timer4 and Timer5 ticking, Timer2 stopped), so the watcher is in Start.
+// rounded half to even; the toggle in Shown; the timers as the window starts
+// them (Timer1, Timer3, Timer4 and Timer5 ticking, Timer2 stopped), so the
+// watcher is in Start.
 ToolModel::ToolModel(const Start& start)
     : form_(start.form),
       displayWidth_(start.displayWidth),
@@ -78,6 +80,7 @@ std::vector<std::string> ToolModel::Timer(TimerId timer, std::int64_t now) {
         complaint = std::string(fake::NameOf(timer)) + " ticked while stopped";
         return {};
     }
+    if (ReportingFailure()) return {};
     switch (timer) {
         case TimerId::Timer1:
             Poll(now);
@@ -105,12 +108,17 @@ std::vector<std::string> ToolModel::Timer(TimerId timer, std::int64_t now) {
 
 std::vector<std::string> ToolModel::Resize() {
     calls_.clear();
+    if (ReportingFailure()) return {};
     LockSize();
     return std::move(calls_);
 }
 
 std::vector<std::string> ToolModel::Click(ControlId control) {
     calls_.clear();
+    if (!openBoxes_.empty()) {
+        complaint = std::string(fake::NameOf(control)) + " was clicked through an open box";
+        return {};
+    }
     if (control == ControlId::Command3) {
         // Unguarded.
         if (!Call(Op::SetFormWindowState, kMinimize)) {
@@ -130,23 +138,28 @@ std::vector<std::string> ToolModel::Click(ControlId control) {
     return std::move(calls_);
 }
 
-// Unguarded. Yes ends at once with nothing restored; No cancels the close.
+// Unguarded. The question opens; once it is answered, Yes ends at once with
+// nothing restored and No cancels the close, leaving everything as it was.
+// While a box is open a further request makes no call and is cancelled: the
+// box decides.
 std::vector<std::string> ToolModel::CloseRequest(bool& cancel) {
     calls_.clear();
+    cancel = true;
+    if (QuestionOpen() || ReportingFailure()) return {};
     if (!Call(Op::ShowMessageBox, R"(ShowMessageBox("真的要退出吗?", "提示", 4))")) {
         EndAfterUnexpectedFailure();
         return std::move(calls_);
     }
-    Answer answer = Answer::No;
-    if (!answers_.empty()) {
-        answer = answers_.front();
-        answers_.pop_front();
-    }
-    if (answer == Answer::Yes) {
-        EndProgram();
-    } else {
-        cancel = true;
-    }
+    openBoxes_.push_back({true, NextAnswer(Answer::No)});
+    return std::move(calls_);
+}
+
+std::vector<std::string> ToolModel::BoxAnswered() {
+    calls_.clear();
+    const OpenBox box = openBoxes_.back();
+    openBoxes_.pop_back();
+    if (ended_) return {};  // ended under the box: its event goes no further
+    if (!box.question || box.answer == Answer::Yes) EndProgram();
     return std::move(calls_);
 }
 
@@ -312,16 +325,33 @@ bool ToolModel::Call(Op op, std::string entry) {
     return !fails;
 }
 
-// One box of the tool's own wording, then the end.
-// The box is guarded: if even it fails, the end still comes.
+// One box of the tool's own wording, then the end once it is answered.
+// The box is guarded: if even it fails, the end comes at once.
 void ToolModel::EndAfterUnexpectedFailure() {
     if (failing_.erase(Op::ShowMessageBox) > 0) {
         calls_.push_back(std::string(kAnyErrorBox) + " -> failed");
-    } else {
-        if (!answers_.empty()) answers_.pop_front();
-        calls_.push_back(kAnyErrorBox);
+        EndProgram();
+        return;
     }
-    EndProgram();
+    calls_.push_back(kAnyErrorBox);
+    openBoxes_.push_back({false, NextAnswer(Answer::Ok)});
+}
+
+Answer ToolModel::NextAnswer(Answer otherwise) {
+    if (answers_.empty()) return otherwise;
+    const Answer answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+}
+
+bool ToolModel::QuestionOpen() const {
+    return std::any_of(openBoxes_.begin(), openBoxes_.end(),
+                       [](const OpenBox& box) { return box.question; });
+}
+
+bool ToolModel::ReportingFailure() const {
+    return std::any_of(openBoxes_.begin(), openBoxes_.end(),
+                       [](const OpenBox& box) { return !box.question; });
 }
 
 void ToolModel::EndProgram() {

@@ -1,8 +1,19 @@
 // A reference model of the tool for the random-sequence test, written from the
-// design's state tables rather than from the tool's code: the F9 toggle (Shown,
+// rules of each handler rather than from the tool's code: the F9 toggle (Shown,
 // Click pending, Hidden), the game-window watcher (Start, Waiting, Present), the
 // window's size lock and centring, the close question, the two buttons, and the
 // program-wide end after an unguarded failure.
+//
+// Message boxes are modal: an event that opens one (the close question, the
+// report of a failure) is told in two parts, the calls up to the box and, once
+// the box is answered, the calls after it (BoxAnswered). Between the two, the
+// box's message loop goes on delivering events:
+// - under the close question, the timers, the size lock and the watcher work
+//   as ever (the game comes first); a further close request or logoff query
+//   makes no call and is cancelled: the open question decides;
+// - under the report of a failure, no handler acts at all, and a close request
+//   is cancelled: the report ends the program once it is answered;
+// - under either, the form is disabled and no click reaches it.
 //
 // It also keeps its own picture of the surroundings the tool sees through the
 // fake platform: top-level windows, F9, C1, the tool window's state and
@@ -66,6 +77,10 @@ public:
     std::vector<std::string> Click(ControlId control);
     std::vector<std::string> CloseRequest(bool& cancel);
 
+    // The innermost open box is answered: the calls its event makes after it.
+    std::vector<std::string> BoxAnswered();
+    std::size_t OpenBoxes() const { return openBoxes_.size(); }
+
     // What the tool and its surroundings should look like now.
     std::int32_t desktopWidthPx = 0, desktopHeightPx = 0;
     std::int32_t savedFormWidth = 0, savedFormHeight = 0;
@@ -88,6 +103,9 @@ public:
 private:
     // Records a call; false when the surroundings make it fail.
     bool Call(fake::Op op, std::string entry);
+    Answer NextAnswer(Answer otherwise);
+    bool QuestionOpen() const;
+    bool ReportingFailure() const;
     void EndAfterUnexpectedFailure();
     void EndProgram();
 
@@ -106,7 +124,13 @@ private:
     float screenWidth() const { return static_cast<float>(displayWidth_) * twipsPerPixelX_; }
     float screenHeight() const { return static_cast<float>(displayHeight_) * twipsPerPixelY_; }
 
+    struct OpenBox {
+        bool question = false;  // else the report of a failure
+        Answer answer = Answer::Ok;
+    };
+
     std::vector<std::string> calls_;
+    std::vector<OpenBox> openBoxes_;  // innermost last
     std::map<TimerId, bool> enabled_;
     std::int64_t timer2ArmedAt_ = 0;
     std::int64_t now_ = 0;
