@@ -1,4 +1,4 @@
-// Form1 as designed: its settings, every control and the five timers, with the
+// Form1's design table: its settings, every control and the five timers, with the
 // values the window has before any code of the tool runs.
 #pragma once
 

@@ -94,6 +94,17 @@ TEST(FakeTimers, DueTogetherTheScheduledActionComesFirstThenTheLowerTimer) {
     EXPECT_EQ(form.events, (Events{"action@1000", "Timer4@1000", "Timer5@1000"}));
 }
 
+TEST(FakeClock, ActionScheduledInThePastRunsNowAndTheClockNeverGoesBack) {
+    FakePlatform p;
+    Recorder form(p);
+    StopAllTimers(p);
+    p.Advance(500);
+    p.At(200, [&] { form.Note("late"); });
+    p.Advance(1);
+    EXPECT_EQ(form.events, (Events{"late@500"}));
+    EXPECT_EQ(p.Now(), 501);
+}
+
 // The size lock depends on it: the resize it causes runs before its own call returns.
 TEST(FakeResize, RaisedInsideTheCallThatCausedIt) {
     struct Case {

@@ -1,6 +1,6 @@
 // Form1 on raw Win32: the top-level window and its controls, built from a
 // FormDesign; its timers; and the message loop, which also moves the focus in
-// the design's tab order and presses the default button on Enter.
+// the design table's tab order and presses the default button on Enter.
 #pragma once
 
 #include <windows.h>
@@ -40,7 +40,7 @@ public:
     CheckState CheckBoxValue(ControlId checkBox) const;
 
     // Centres the window on the screen, shows it in the normal state and gives
-    // the focus to the design's first control.
+    // the focus to the design table's first control.
     void ShowCentred();
     int RunMessageLoop();
 

@@ -94,13 +94,14 @@ void FakePlatform::RunClock(std::int64_t until) {
         const std::int64_t actionTime = action == scheduled_.end() ? until + 1 : action->time;
         const std::int64_t timerTime = timer ? timers[*timer].nextDue : until + 1;
         if (std::min(actionTime, timerTime) > until) break;
+        // Something due in the past runs now: the clock never goes back.
         if (actionTime <= timerTime) {
-            now_ = actionTime;
+            now_ = std::max(now_, actionTime);
             auto run = std::move(action->action);
             scheduled_.erase(action);
             run();
         } else {
-            now_ = timerTime;
+            now_ = std::max(now_, timerTime);
             timers[*timer].nextDue += timers[*timer].intervalMs;
             const TimerId id = *timer;
             Deliver([&] { form_->OnTimer(id); });
