@@ -510,16 +510,19 @@ void Soak::Press() {
     if (!settled) {
         POINT cursor{};
         GetCursorPos(&cursor);
-        Problem(
-            press + " settles",
-            "still changing 6 s after F9 went up; the game is " + WindowState(game) +
-                ", the tool " + WindowState(form_) + ", the display " + ToString(CurrentMode()) +
-                ", the cursor at " + std::to_string(cursor.x) + "," + std::to_string(cursor.y) +
-                " over " + DescribeWindow(WindowFromPoint(cursor)) + "; the game has had " +
-                std::to_string(game_.Clicks() - gameClicksBefore) + " clicks (" +
-                std::to_string(gameClicksBeforeShow - gameClicksBefore) +
-                " before the last show); seen (ms after F9 down: game/display/clicks behind it):" +
-                trace + " up at " + std::to_string(upAt - downAt));
+        Problem(press + " settles",
+                "still changing 6 s after F9 went up; the game is " + WindowState(game) +
+                    ", the tool " + WindowState(form_) + ", the display " +
+                    ToString(CurrentMode()) + ", the cursor at " + std::to_string(cursor.x) + "," +
+                    std::to_string(cursor.y) + " over " + DescribeWindow(WindowFromPoint(cursor)) +
+                    "; the game has had " + std::to_string(game_.Clicks() - gameClicksBefore) +
+                    " clicks" +
+                    (gameClicksBeforeShow < 0
+                         ? std::string()
+                         : " (" + std::to_string(gameClicksBeforeShow - gameClicksBefore) +
+                               " before the last show)") +
+                    "; seen (ms after F9 down: game/display/clicks behind it):" + trace +
+                    " up at " + std::to_string(upAt - downAt));
     }
     if (!answers) Problem(press + ": the tool answers", "WM_NULL got no answer within 3 s");
     if (changed) ++handled_;
