@@ -401,6 +401,10 @@ void RunBehaviour(Context& context) {
 void RunCentring(Context& context) {
     Report& report = context.report;
     const std::string name = "Timer3 moves the window back to the middle";
+    // The cursor clear of the window where it opens and where it goes: a
+    // window that opens under the cursor and moves before its thread has
+    // handled the pointer's entering takes Wine's cursor along with it.
+    ParkCursor();
     const ULONGLONG started = GetTickCount64();
     ToolProcess tool;
     HWND form = StartTool(context, tool);
@@ -410,9 +414,6 @@ void RunCentring(Context& context) {
                 " ms after the tool was started");
     const RECT start = WindowRectOf(form);
     const int width = start.right - start.left, height = start.bottom - start.top;
-    // The cursor clear of the window, where it is and where it goes: no window
-    // moves from under the cursor.
-    ParkCursor();
     SetWindowPos(form, nullptr, 20, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (!PollUntil([&] { return WindowRectOf(form).left == 20; }, 3000)) {
         report.Fail(name, "could not move it away: it stays at " + RectText(WindowRectOf(form)));

@@ -88,6 +88,10 @@ bool RestoreTool(Report& report, HWND form) {
     return report.Check(restored, "the driver restores the tool window", "it stays minimized");
 }
 
+bool CursorAtCatcher(Report& report) {
+    return report.Check(MoveMouse(kCursor), "cursor at 400,300", "the cursor did not get there");
+}
+
 bool OpenCatcher(Report& report) {
     const bool opened = CreateCatcher(true) != nullptr;
     return report.Check(opened, "driver's catcher window opens",
@@ -108,12 +112,14 @@ bool SetUp(Context& context, Session& session, bool uncheckC1) {
     session.form = StartTool(context, session.tool);
     if (!session.form) return false;
     if (uncheckC1 && !UncheckC1(report, session.form)) return false;
-    if (!OpenCatcher(report) || !StartGame(context, session.game, kGameTitle)) return false;
+    // The cursor where it stays before the game opens under it: Wine takes the
+    // place where the pointer entered a window from the window's own thread,
+    // which may handle it late, after a later move of the mouse.
+    if (!OpenCatcher(report) || !CursorAtCatcher(report)) return false;
+    if (!StartGame(context, session.game, kGameTitle)) return false;
     catcher.game = session.game.window();
     HWND form = session.form;
-    if (!WatcherMinimizes(report, form) || !RestoreTool(report, form)) return false;
-    const bool moved = MoveMouse(kCursor);
-    return report.Check(moved, "cursor at 400,300", "the cursor did not get there");
+    return WatcherMinimizes(report, form) && RestoreTool(report, form);
 }
 
 // A press from Shown: the game and the tool minimized, the display restored to
@@ -245,9 +251,10 @@ void RunF9WithoutGame(Context& context) {
     HWND form = session.form = StartTool(context, session.tool);
     if (!form) return;
     StandInGame decoy;
-    if (!OpenCatcher(report) || !StartGame(context, decoy, L"CrossFire Launcher")) return;
-    const bool moved = MoveMouse(kCursor);
-    if (!report.Check(moved, "cursor at 400,300", "the cursor did not get there")) return;
+    if (!OpenCatcher(report) || !CursorAtCatcher(report) ||
+        !StartGame(context, decoy, L"CrossFire Launcher")) {
+        return;
+    }
     RECT before{};
     GetWindowRect(form, &before);
     const int displayChanges = catcher.displayChanges;

@@ -142,6 +142,10 @@ void RunReaction(Context& context) {
                       "CreateWindowExW failed, error " + std::to_string(GetLastError()))) {
         return;
     }
+    // The cursor where it stays before the game opens under it (scenario_f9.cpp).
+    if (!report.Check(MoveMouse(kCursor), "cursor at 400,300", "the cursor did not get there")) {
+        return;
+    }
     StandInGame game;
     std::string error;
     if (!report.Check(game.Start(context.exePath, kGameTitle, 20000, error),
@@ -150,9 +154,6 @@ void RunReaction(Context& context) {
     }
     HWND window = catcher.game = game.window();
     if (!WatcherMinimizes(report, form)) return;
-    if (!report.Check(MoveMouse(kCursor), "cursor at 400,300", "the cursor did not get there")) {
-        return;
-    }
 
     const unsigned seed = static_cast<unsigned>(GetTickCount64()) ^ GetCurrentProcessId();
     report.Note("reaction: seed " + std::to_string(seed));

@@ -358,13 +358,17 @@ bool Soak::SetUp() {
                        "CreateWindowExW failed, error " + std::to_string(GetLastError()))) {
         return false;
     }
+    // The cursor where it stays before the game opens under it (scenario_f9.cpp);
+    // every later game opens under it there too.
+    if (!report_.Check(MoveMouse(kCursor), "cursor at 400,300", "the cursor did not get there")) {
+        return false;
+    }
     std::string error;
     if (!report_.Check(game_.Start(context_.exePath, kGameTitle, 20000, error),
                        "the stand-in game starts", error)) {
         return false;
     }
-    if (!WatcherMinimizes(report_, form_) || !ShowTool()) return false;
-    return report_.Check(MoveMouse(kCursor), "cursor at 400,300", "the cursor did not get there");
+    return WatcherMinimizes(report_, form_) && ShowTool();
 }
 
 // Rounds of twenty, shuffled: most are F9 presses, and every kind of action
