@@ -1,0 +1,46 @@
+// What the test driver may ask of a full-screen stand-in game (standin_d3d9,
+// standin_dxgi, standin_modeset), by SendMessage to its top-level window
+// titled "CrossFire". The first three messages mean what they mean for the GDI
+// stand-in (standin_game.cpp), so the driver's click checks work on either.
+//
+// Times are milliseconds of QueryPerformanceCounter, which every process of
+// the machine (and of one Wine session) reads from the same clock: the driver
+// compares them with its own readings of it (FullScreenNowMs).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace palvex::standin {
+
+constexpr UINT kQueryClicks = WM_APP + 1;     // -> left clicks received
+constexpr UINT kQueryLastClick = WM_APP + 2;  // -> MAKELRESULT(x, y) on screen, or -1
+constexpr UINT kMakeBusy = WM_APP + 3;        // post, wParam = ms: the window thread sleeps
+
+constexpr UINT kQueryState = WM_APP + 10;  // -> a FullScreenState
+// Frames presented (Present / Present1 / a paint of the mode-setter's window)
+// since the last successful reset or re-entry into full screen.
+constexpr UINT kQueryFramesSinceReset = WM_APP + 11;
+// The time of the first frame presented after the last successful reset or
+// re-entry, as FullScreenNowMs would have read it then (low 32 bits), or 0
+// while none has been presented since.
+constexpr UINT kQueryFirstFrameAfterReset = WM_APP + 12;
+constexpr UINT kQueryResets = WM_APP + 13;    // -> successful resets or re-entries so far
+constexpr UINT kFailNextReset = WM_APP + 14;  // post: the next reset or re-entry fails, once
+
+enum class FullScreenState : LRESULT {
+    Starting = 0,     // no device (or swap chain, or mode) yet
+    Running = 1,      // in exclusive full screen, presenting frames
+    Lost = 2,         // device lost / out of full screen / mode given back
+    ResetFailed = 3,  // the last reset or re-entry failed; it tries again later
+};
+
+inline std::uint32_t FullScreenNowMs() {
+    LARGE_INTEGER now{}, frequency{};
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<std::uint32_t>(now.QuadPart * 1000 / frequency.QuadPart);
+}
+
+}  // namespace palvex::standin
