@@ -26,8 +26,9 @@ constexpr UINT kQueryFramesSinceReset = WM_APP + 11;
 // re-entry, as FullScreenNowMs would have read it then (low 32 bits), or 0
 // while none has been presented since.
 constexpr UINT kQueryFirstFrameAfterReset = WM_APP + 12;
-constexpr UINT kQueryResets = WM_APP + 13;    // -> successful resets or re-entries so far
-constexpr UINT kFailNextReset = WM_APP + 14;  // post: the next reset or re-entry fails, once
+constexpr UINT kQueryResets = WM_APP + 13;        // -> successful resets or re-entries so far
+constexpr UINT kFailNextReset = WM_APP + 14;      // post: the next reset or re-entry fails, once
+constexpr UINT kQueryFailedResets = WM_APP + 15;  // -> resets or re-entries that failed so far
 
 enum class FullScreenState : LRESULT {
     Starting = 0,     // no device (or swap chain, or mode) yet
