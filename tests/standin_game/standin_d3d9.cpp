@@ -1,0 +1,230 @@
+// A stand-in for a Direct3D 9 game in exclusive full screen: one top-level
+// pop-up window titled "CrossFire" (or --title) and a device on it with
+// Windowed = FALSE at 800 x 600, drawn by a render loop as games draw.
+//
+//   standin_d3d9.exe [--title TITLE] [--rect LEFT,TOP,WIDTH,HEIGHT]
+//
+// The window opens at --rect, by default over the whole screen, where the
+// cursor already is (see standin_game.cpp for why a window never moves from
+// under it); the device then switches the display to 800 x 600.
+//
+// The loop handles a lost device as games do: Present answers
+// D3DERR_DEVICELOST once the window has lost the foreground (the runtime
+// minimizes the window and gives the desktop its mode back), so drawing stops
+// and the state is Lost; TestCooperativeLevel answers D3DERR_DEVICENOTRESET
+// once it is back, and the device is Reset with the present parameters it was
+// created with. The frames presented since that reset and the time of the
+// first one are what the player sees come back.
+//
+// It answers the messages of fullscreen_protocol.h: clicks as standin_game
+// counts them (a WM_LBUTTONDOWN and a WM_LBUTTONUP inside the window), its
+// state, frames, resets, kMakeBusy (the window thread sleeps) and
+// kFailNextReset: the next Reset is called with a back-buffer count that no
+// device takes, so that it fails as a real Reset fails (D3DERR_INVALIDCALL);
+// the state is ResetFailed and the loop tries again kRetryAfterFailureMs later.
+//
+// The colour shows the state: green until the first reset, then blue, with a
+// white bar that moves with every frame; nothing is drawn while the device is
+// lost.
+#include <d3d9.h>
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+
+#include "tests/standin_game/fullscreen_protocol.h"
+
+namespace {
+
+using namespace palvex::standin;
+
+constexpr wchar_t kClassName[] = L"PalvexStandInD3D9";
+constexpr UINT kWidth = 800, kHeight = 600;
+constexpr DWORD kFrameMs = 15;     // about 60 frames a second, not a busy loop
+constexpr DWORD kLostPollMs = 20;  // how often a lost device is asked again
+constexpr DWORD kRetryAfterFailureMs = 500;
+
+int clicks = 0;
+bool buttonDown = false;
+LRESULT lastClick = -1;
+
+FullScreenState state = FullScreenState::Starting;
+LRESULT framesSinceReset = 0;
+std::uint32_t firstFrameAfterReset = 0;
+LRESULT resets = 0;
+LRESULT failedResets = 0;
+bool failNextReset = false;
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_LBUTTONDOWN:
+            buttonDown = true;
+            return 0;
+        case WM_LBUTTONUP:
+            // A press and release inside the window is one click received.
+            if (buttonDown) {
+                ++clicks;
+                POINT where{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+                ClientToScreen(window, &where);
+                lastClick = MAKELRESULT(where.x, where.y);
+            }
+            buttonDown = false;
+            return 0;
+        case kQueryClicks:
+            return clicks;
+        case kQueryLastClick:
+            return lastClick;
+        case kMakeBusy:
+            Sleep(static_cast<DWORD>(wParam));
+            return 0;
+        case kQueryState:
+            return static_cast<LRESULT>(state);
+        case kQueryFramesSinceReset:
+            return framesSinceReset;
+        case kQueryFirstFrameAfterReset:
+            return static_cast<LRESULT>(firstFrameAfterReset);
+        case kQueryResets:
+            return resets;
+        case kQueryFailedResets:
+            return failedResets;
+        case kFailNextReset:
+            failNextReset = true;
+            return 0;
+        case WM_SETCURSOR:
+            // The device hides no cursor of ours: the arrow stays, as on the desktop.
+            SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
+            return TRUE;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// One frame: the state's colour, a bar that moves, Present. Returns Present's answer.
+HRESULT DrawFrame(IDirect3DDevice9* device, LRESULT frame) {
+    const D3DCOLOR background = resets == 0 ? D3DCOLOR_XRGB(0, 128, 48) : D3DCOLOR_XRGB(0, 64, 160);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, background, 1.0f, 0);
+    const LONG x = static_cast<LONG>(frame % (kWidth / 10)) * 10;
+    const D3DRECT bar{x, kHeight / 2 - 20, x + 40, kHeight / 2 + 20};
+    device->Clear(1, &bar, D3DCLEAR_TARGET, D3DCOLOR_XRGB(255, 255, 255), 1.0f, 0);
+    return device->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
+// Waits up to timeoutMs for a message, then handles every one that came.
+// Returns false once WM_QUIT has come.
+bool PumpFor(DWORD timeoutMs) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, timeoutMs, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) return false;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return true;
+}
+
+// Resets the device as a game does once it may: with the parameters it was
+// created with, or, when the driver asked for a failure, with ones no device
+// takes.
+void TryReset(IDirect3DDevice9* device, const D3DPRESENT_PARAMETERS& created) {
+    D3DPRESENT_PARAMETERS parameters = created;
+    if (failNextReset) {
+        failNextReset = false;
+        parameters.BackBufferCount = D3DPRESENT_BACK_BUFFERS_MAX + 1;
+    }
+    if (SUCCEEDED(device->Reset(&parameters))) {
+        ++resets;
+        framesSinceReset = 0;
+        firstFrameAfterReset = 0;
+        state = FullScreenState::Running;
+    } else {
+        ++failedResets;
+        state = FullScreenState::ResetFailed;
+    }
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::wstring title = L"CrossFire";
+    RECT place{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    for (int i = 1; argv != nullptr && i + 1 < argc; ++i) {
+        if (std::wcscmp(argv[i], L"--title") == 0) {
+            title = argv[++i];
+        } else if (std::wcscmp(argv[i], L"--rect") == 0) {
+            RECT asked{};
+            if (std::swscanf(argv[++i], L"%ld,%ld,%ld,%ld", &asked.left, &asked.top, &asked.right,
+                             &asked.bottom) != 4 ||
+                asked.right <= 0 || asked.bottom <= 0) {
+                LocalFree(argv);
+                return 2;
+            }
+            place = asked;
+        }
+    }
+    LocalFree(argv);
+
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszClassName = kClassName;
+    RegisterClassW(&windowClass);
+
+    HWND window = CreateWindowExW(0, kClassName, title.c_str(), WS_POPUP, place.left, place.top,
+                                  place.right, place.bottom, nullptr, nullptr, instance, nullptr);
+    if (window == nullptr) return 1;
+    ShowWindow(window, SW_SHOWNORMAL);
+    UpdateWindow(window);
+
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    if (d3d == nullptr) return 3;
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.BackBufferWidth = kWidth;
+    parameters.BackBufferHeight = kHeight;
+    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    parameters.BackBufferCount = 1;
+    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    parameters.hDeviceWindow = window;
+    parameters.Windowed = FALSE;
+    parameters.FullScreen_RefreshRateInHz = 0;  // the mode's default
+    parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    IDirect3DDevice9* device = nullptr;
+    if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+                                 D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device))) {
+        d3d->Release();
+        return 4;
+    }
+    state = FullScreenState::Running;
+
+    ULONGLONG retryAt = 0;
+    for (;;) {
+        const bool drawing = state == FullScreenState::Running;
+        if (!PumpFor(drawing ? kFrameMs : kLostPollMs)) break;
+        if (state == FullScreenState::Running) {
+            const HRESULT presented = DrawFrame(device, framesSinceReset);
+            if (presented == D3DERR_DEVICELOST) {
+                state = FullScreenState::Lost;
+            } else if (SUCCEEDED(presented)) {
+                if (framesSinceReset++ == 0 && resets > 0) firstFrameAfterReset = FullScreenNowMs();
+            }
+            continue;
+        }
+        if (state == FullScreenState::ResetFailed && GetTickCount64() < retryAt) continue;
+        const HRESULT cooperative = device->TestCooperativeLevel();
+        if (cooperative == D3DERR_DEVICENOTRESET) {
+            TryReset(device, parameters);
+            if (state == FullScreenState::ResetFailed)
+                retryAt = GetTickCount64() + kRetryAfterFailureMs;
+        } else if (SUCCEEDED(cooperative) && state == FullScreenState::Lost) {
+            state = FullScreenState::Running;  // came back without needing a reset
+        }
+    }
+    device->Release();
+    d3d->Release();
+    return 0;
+}
