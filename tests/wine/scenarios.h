@@ -34,6 +34,11 @@ void RunF9WithoutGame(Context& context);
 void RunLookalikeTitles(Context& context);
 void RunTwoGames(Context& context);
 void RunBusyGame(Context& context);
+// Full-screen stand-in games (scenario_fullscreen.cpp).
+void RunFullScreenD3d9(Context& context);
+void RunFullScreenD3d9WithoutC1(Context& context);
+void RunFullScreenD3d9Held(Context& context);
+void RunFullScreenD3d9ResetFails(Context& context);
 void RunSoak(Context& context);
 DWORD SoakTimeoutMs();  // the soak's watchdog time, from its length
 void RunReaction(Context& context);
