@@ -36,6 +36,10 @@ constexpr Scenario kScenarios[] = {
     {L"lookalike-titles", RunLookalikeTitles, true},
     {L"two-games", RunTwoGames, true},
     {L"busy-game", RunBusyGame, true},
+    {L"fullscreen-d3d9", RunFullScreenD3d9, true},
+    {L"fullscreen-d3d9-without-c1", RunFullScreenD3d9WithoutC1, true},
+    {L"fullscreen-d3d9-held", RunFullScreenD3d9Held, true},
+    {L"fullscreen-d3d9-reset-fails", RunFullScreenD3d9ResetFails, true},
     {L"soak", RunSoak, true, SoakTimeoutMs},
     // For scripts/bench: measurements, not tests (scenario_reaction.cpp).
     {L"reaction", RunReaction, true, ReactionTimeoutMs},
