@@ -31,6 +31,16 @@ foreach(scenario layout keyboard mouse single-instance resources pixels watcher 
     FIXTURES_REQUIRED palvex_wine RESOURCE_LOCK wine TIMEOUT 240)
 endforeach()
 
+# With the full-screen stand-in games (scenario_fullscreen.cpp).
+foreach(scenario fullscreen-d3d9 fullscreen-d3d9-without-c1 fullscreen-d3d9-held
+        fullscreen-d3d9-reset-fails)
+  add_test(NAME wine.${scenario}
+    COMMAND bash ${PALVEX_WINE_DIR}/wine_session.sh run ${PALVEX_WINE_STATE}
+            ${PALVEX_WINDOWS_BIN_ABS} ${scenario})
+  set_tests_properties(wine.${scenario} PROPERTIES
+    FIXTURES_REQUIRED palvex_wine RESOURCE_LOCK wine TIMEOUT 240)
+endforeach()
+
 # A short soak (scripts/soak) in a Wine session of its own, which the script
 # starts and stops itself, also when it fails; the lock keeps it apart from the
 # other scenarios, whose CPU load would worsen Wine's timing. Its seed is fixed,
