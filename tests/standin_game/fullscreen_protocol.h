@@ -29,6 +29,9 @@ constexpr UINT kQueryFirstFrameAfterReset = WM_APP + 12;
 constexpr UINT kQueryResets = WM_APP + 13;        // -> successful resets or re-entries so far
 constexpr UINT kFailNextReset = WM_APP + 14;      // post: the next reset or re-entry fails, once
 constexpr UINT kQueryFailedResets = WM_APP + 15;  // -> resets or re-entries that failed so far
+// standin_dxgi only: -> 1 while GetFullscreenState says its swap chain is in
+// full screen, else 0 (Wine's DXGI keeps it there when the window is hidden).
+constexpr UINT kQuerySwapChainFullScreen = WM_APP + 16;
 
 enum class FullScreenState : LRESULT {
     Starting = 0,     // no device (or swap chain, or mode) yet
