@@ -45,6 +45,7 @@ struct Game {
     FullScreenState state = FullScreenState::Starting;
     bool active = false;
     bool failNextReset = false;
+    bool retryPending = false;  // a failed reset waits for kRetryTimer
     LRESULT resets = 0;
     LRESULT failedResets = 0;
     LRESULT framesSinceReset = 0;
@@ -84,7 +85,7 @@ void SetState(FullScreenState state, long value = 0) {
 void Failed(LONG result) {
     ++game.failedResets;
     SetState(FullScreenState::ResetFailed, result);
-    SetTimer(game.window, kRetryTimer, kRetryMs, nullptr);
+    game.retryPending = SetTimer(game.window, kRetryTimer, kRetryMs, nullptr) != 0;
 }
 
 // 800 x 600 with CDS_FULLSCREEN, and the window over the whole screen: the
@@ -129,9 +130,12 @@ void GiveModeBack(const char* why) {
     SetState(FullScreenState::Lost, result);
 }
 
-// Back in front: a reset, unless the mode is set already.
+// Back in front: a reset, unless the mode is set already or a failed one
+// waits for its retry.
 void ComeBack(const char* why) {
-    if (game.state == FullScreenState::Running || IsIconic(game.window)) return;
+    if (game.state == FullScreenState::Running || game.retryPending || IsIconic(game.window)) {
+        return;
+    }
     Trace(why);
     SetGameMode();
 }
@@ -201,6 +205,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case WM_TIMER:
             if (wParam != kRetryTimer) break;
             KillTimer(window, kRetryTimer);
+            game.retryPending = false;
             // Not in front now: the next ComeBack tries.
             if (game.active) ComeBack("retry");
             return 0;
