@@ -100,6 +100,11 @@ int FullScreenGame::FailedResets() const {
     return Ask(standin::kQueryFailedResets, failed) ? static_cast<int>(failed) : -1;
 }
 
+int FullScreenGame::SwapChainFullScreen() const {
+    DWORD_PTR fullScreen = 0;
+    return Ask(standin::kQuerySwapChainFullScreen, fullScreen) ? static_cast<int>(fullScreen) : -1;
+}
+
 bool FullScreenGame::FirstFrameAfterReset(std::uint32_t& at) const {
     DWORD_PTR time = 0;
     if (!Ask(standin::kQueryFirstFrameAfterReset, time) || time == 0) return false;

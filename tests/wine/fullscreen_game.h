@@ -50,6 +50,9 @@ public:
     int FramesSinceReset() const;  // -1 when it does not answer
     int Resets() const;            // -1 when it does not answer
     int FailedResets() const;      // -1 when it does not answer
+    // standin_dxgi: 1 while its swap chain is in full screen, 0 when not; -1
+    // when it does not answer.
+    int SwapChainFullScreen() const;
     // The FullScreenNowMs of its first frame after the last reset; false while
     // none has been presented since (or it does not answer).
     bool FirstFrameAfterReset(std::uint32_t& at) const;
