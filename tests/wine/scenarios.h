@@ -39,6 +39,12 @@ void RunFullScreenD3d9(Context& context);
 void RunFullScreenD3d9WithoutC1(Context& context);
 void RunFullScreenD3d9Held(Context& context);
 void RunFullScreenD3d9ResetFails(Context& context);
+void RunFullScreenDxgi(Context& context);
+void RunFullScreenDxgiWithoutC1(Context& context);
+void RunFullScreenDxgiResetFails(Context& context);
+void RunFullScreenModeset(Context& context);
+void RunFullScreenModesetWithoutC1(Context& context);
+void RunFullScreenModesetResetFails(Context& context);
 void RunSoak(Context& context);
 DWORD SoakTimeoutMs();  // the soak's watchdog time, from its length
 void RunReaction(Context& context);
