@@ -309,7 +309,7 @@ void RunPixels(Context& context) {
                   windowColour);
     CheckDominant(report, client, "Text2 not greyed", Pixels(kText2, 3), windowColour);
 
-    // Check boxes and text boxes are drawn the classic way, as designed,
+    // Check boxes and text boxes are drawn the classic way, in the colours the tool sets,
     // whatever visual style the exe's Common Controls 6 would bring.
     CheckCaptionColour(report, client, "C1 caption white, none black", kC1, kWhite);
     CheckEmbossedCaption(report, client, "C2 caption embossed (disabled)", kC2);

@@ -12,8 +12,8 @@
 //
 // The actions, drawn in shuffled rounds so that each kind comes up in every
 // round: F9 presses of random lengths (short taps, which the tool's 100 ms tick
-// may miss, presses of 100-400 ms, holds of up to 2 s, which re-toggle by
-// design), the stand-in game closed as the player closes it or killed, and
+// may miss, presses of 100-400 ms, holds of up to 2 s, which toggle again at
+// each poll after the lock-out), the stand-in game closed as the player closes it or killed, and
 // started again, the tool window restored from outside, resized from outside
 // (the tool puts its size back), and asked to close (answered No). Each action's
 // visible effect lands before the next: the driver waits, with deadlines, until
