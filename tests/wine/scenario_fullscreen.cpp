@@ -39,6 +39,9 @@ struct Kind {
     // the mode alone then, but the game's runtime may not.
     Size withoutC1;
     const char* withoutC1Why;
+    // Checks what only this kind shows while the game is minimized, if anything.
+    void (*checkHidden)(Report& report, const FullScreenGame& game,
+                        const std::string& press) = nullptr;
 };
 
 constexpr Kind kD3d9{
@@ -48,6 +51,32 @@ constexpr Kind kD3d9{
     // foreground. Wine's wined3d does the same, in the game's process, when
     // the window is deactivated (and minimizes it, as it is already).
     "Direct3D 9 gives the desktop its mode back when its window loses the foreground"};
+
+// Wine 8.0's DXGI differs here from what DXGI documents for Windows, where a
+// swap chain leaves full screen, and the desktop gets its mode back, when its
+// window loses the foreground: Wine keeps the swap chain in full screen at
+// 800 x 600 while the window is minimized, and only Present's
+// DXGI_STATUS_OCCLUDED tells the game that it is hidden (standin_dxgi.cpp).
+// The re-entry on the show asks for the full screen it still has.
+void CheckDxgiHidden(Report& report, const FullScreenGame& game, const std::string& press) {
+    const int fullScreen = game.SwapChainFullScreen();
+    report.Check(fullScreen == 1,
+                 press + ": Wine's DXGI keeps the swap chain in full screen while it is hidden",
+                 fullScreen == 0 ? "GetFullscreenState says windowed: Wine now leaves full screen "
+                                   "as Windows does; expect the mode back without C1 too"
+                                 : "the game does not answer");
+}
+
+constexpr Kind kDxgi{
+    L"dxgi", kGameMode,
+    "Wine's DXGI keeps the swap chain in full screen at 800x600 while the game is minimized "
+    "(Windows would take it out and give the desktop its mode back)",
+    CheckDxgiHidden};
+
+constexpr Kind kModeset{L"modeset", kDesktop,
+                        // standin_modeset.cpp: as such games do, it calls ChangeDisplaySettings(
+                        // nullptr, 0) itself when it is minimized or deactivated.
+                        "the game gives the desktop its mode back itself when it is minimized"};
 
 // What a scenario has running.
 struct Session {
@@ -148,6 +177,7 @@ void CheckMinimize(Report& report, Session& session, const std::string& press, S
                  press + ": the game's device is lost", Describe(session));
     report.Check(IsIconic(session.form) != 0, press + ": the tool window stays minimized",
                  "it is " + WindowState(session.form));
+    if (session.kind.checkHidden) session.kind.checkHidden(report, session.game, press);
 
     const bool clicked = WaitForDelayedClick(catcherClicks);
     const ULONGLONG delay = clicked ? catcher.lastClickAt - seen : 0;
@@ -358,6 +388,30 @@ void RunFullScreenD3d9Held(Context& context) {
 
 void RunFullScreenD3d9ResetFails(Context& context) {
     RunResetFails(context, kD3d9);
+}
+
+void RunFullScreenDxgi(Context& context) {
+    RunToggle(context, kDxgi, false);
+}
+
+void RunFullScreenDxgiWithoutC1(Context& context) {
+    RunToggle(context, kDxgi, true);
+}
+
+void RunFullScreenDxgiResetFails(Context& context) {
+    RunResetFails(context, kDxgi);
+}
+
+void RunFullScreenModeset(Context& context) {
+    RunToggle(context, kModeset, false);
+}
+
+void RunFullScreenModesetWithoutC1(Context& context) {
+    RunToggle(context, kModeset, true);
+}
+
+void RunFullScreenModesetResetFails(Context& context) {
+    RunResetFails(context, kModeset);
 }
 
 }  // namespace palvex_driver
