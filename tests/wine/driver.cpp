@@ -40,6 +40,12 @@ constexpr Scenario kScenarios[] = {
     {L"fullscreen-d3d9-without-c1", RunFullScreenD3d9WithoutC1, true},
     {L"fullscreen-d3d9-held", RunFullScreenD3d9Held, true},
     {L"fullscreen-d3d9-reset-fails", RunFullScreenD3d9ResetFails, true},
+    {L"fullscreen-dxgi", RunFullScreenDxgi, true},
+    {L"fullscreen-dxgi-without-c1", RunFullScreenDxgiWithoutC1, true},
+    {L"fullscreen-dxgi-reset-fails", RunFullScreenDxgiResetFails, true},
+    {L"fullscreen-modeset", RunFullScreenModeset, true},
+    {L"fullscreen-modeset-without-c1", RunFullScreenModesetWithoutC1, true},
+    {L"fullscreen-modeset-reset-fails", RunFullScreenModesetResetFails, true},
     {L"soak", RunSoak, true, SoakTimeoutMs},
     // For scripts/bench: measurements, not tests (scenario_reaction.cpp).
     {L"reaction", RunReaction, true, ReactionTimeoutMs},
