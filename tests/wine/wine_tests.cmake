@@ -33,7 +33,9 @@ endforeach()
 
 # With the full-screen stand-in games (scenario_fullscreen.cpp).
 foreach(scenario fullscreen-d3d9 fullscreen-d3d9-without-c1 fullscreen-d3d9-held
-        fullscreen-d3d9-reset-fails)
+        fullscreen-d3d9-reset-fails fullscreen-dxgi fullscreen-dxgi-without-c1
+        fullscreen-dxgi-reset-fails fullscreen-modeset fullscreen-modeset-without-c1
+        fullscreen-modeset-reset-fails)
   add_test(NAME wine.${scenario}
     COMMAND bash ${PALVEX_WINE_DIR}/wine_session.sh run ${PALVEX_WINE_STATE}
             ${PALVEX_WINDOWS_BIN_ABS} ${scenario})
