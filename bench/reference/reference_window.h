@@ -1,6 +1,7 @@
-// The skeleton that both reference programs share: one top-level window and
+// The skeleton that the reference programs share: one top-level window and
 // the tool's five timers, with the tool's intervals and enabled states at
-// start. What a tick does is the program's own OnTick.
+// start. What a tick does is the program's own OnTick; a program that draws
+// passes a Look (the labels program), the others none.
 #pragma once
 
 #include <windows.h>
@@ -19,14 +20,35 @@ inline constexpr TimerStart kTimers[] = {
     {1, 100, true}, {2, 500, false}, {3, 60000, true}, {4, 1000, true}, {5, 1000, true},
 };
 
+// What a drawing program's window looks like: its title, client size in
+// pixels, background and what WM_PAINT draws over the background.
+struct Look {
+    const wchar_t* title;
+    int clientWidth;
+    int clientHeight;
+    HBRUSH background;
+    void (*paint)(HDC dc);
+};
+
 // Defined by each program: what its window does on WM_TIMER.
 void OnTick(HWND window, UINT_PTR timer);
+
+inline const Look* look = nullptr;
 
 inline LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
                                    LPARAM lParam) noexcept {
     switch (message) {
         case WM_TIMER:
             OnTick(window, wParam);
+            return 0;
+        case WM_PAINT:
+            if (!look) break;
+            {
+                PAINTSTRUCT paint;
+                HDC dc = BeginPaint(window, &paint);
+                look->paint(dc);
+                EndPaint(window, &paint);
+            }
             return 0;
         case WM_DESTROY:
             PostQuitMessage(0);
@@ -35,17 +57,27 @@ inline LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-inline int Run(HINSTANCE instance, const wchar_t* name) {
+inline int Run(HINSTANCE instance, const wchar_t* name, const Look* drawn = nullptr) {
+    look = drawn;
+    constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    int width = 420, height = 260;
+    if (look) {
+        RECT outer{0, 0, look->clientWidth, look->clientHeight};
+        AdjustWindowRectEx(&outer, style, FALSE, 0);
+        width = outer.right - outer.left;
+        height = outer.bottom - outer.top;
+    }
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.hbrBackground =
+        look ? look->background : reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = name;
     if (!RegisterClassW(&windowClass)) return 1;
-    HWND window = CreateWindowExW(
-        0, name, name, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
-        CW_USEDEFAULT, 420, 260, nullptr, nullptr, instance, nullptr);
+    HWND window =
+        CreateWindowExW(0, name, look ? look->title : name, style, CW_USEDEFAULT, CW_USEDEFAULT,
+                        width, height, nullptr, nullptr, instance, nullptr);
     if (!window) return 1;
     for (const TimerStart& timer : kTimers) {
         if (timer.enabled && !SetTimer(window, timer.id, timer.intervalMs, nullptr)) return 1;

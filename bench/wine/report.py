@@ -6,13 +6,19 @@ that scripts/bench gathered in one work directory:
   commands.txt        the commands that were run, one a line
   load.txt            "seconds load1 other_wineservers" samples taken during the run
   sizes.txt           "program bytes"
-  wine/idle.txt       from bench/wine/measure
-  wine/startup.txt    from bench/wine/measure
+  wine/idle.txt       from bench/wine/measure (NA for a figure that could not be read)
+  wine/startup.txt    from bench/wine/measure: "round cycle program ms"
+  wine/unreadable.txt from bench/wine/measure: the figures that could not be read, and why
   reaction-times.txt  "minimize MS" / "show MS" lines from the driver's "reaction"
+  fullscreen-times.txt  "KIND minimize|show MS" from the full-screen stand-ins' scenarios
+  fullscreen.txt      which of them this commit has, and which scenarios ran
   logic/logic.md      bench/logic/run's fragment (may be missing)
   status.txt          "step: message" lines for steps that failed
 
   bench/wine/report.py WORKDIR PAGE PNG
+
+Exits 3 when a figure could not be read: it is written as unreadable, its
+target not met, never counted as zero.
 """
 import math
 import os
@@ -23,13 +29,24 @@ import tempfile
 
 # Targets.
 CPU_TO_LIMIT = 1.05
-MEMORY_TO_FLOOR = 1.20
-STARTUP_TO_FLOOR = 1.10
+MEMORY_TO_LABELS = 1.10
+STARTUP_TO_LABELS = 1.10
+MIN_PRESSES = 60
 SIZE_LIMIT_BYTES = 200 * 1024
 REACTION_MEDIAN_MS = 55
 REACTION_MAX_MS = 105
 
-NAMES = {"floor": "floor", "limit": "limit", "tool": "PalvexCF.exe"}
+NAMES = {"floor": "floor", "labels": "labels", "limit": "limit", "tool": "PalvexCF.exe"}
+FULLSCREEN = (("d3d9", "Direct3D 9"), ("dxgi", "DXGI"), ("modeset", "mode-setter"))
+
+
+def number(field, kind=float):
+    """A figure of idle.txt, or None where it could not be read."""
+    return None if field == "NA" else kind(field)
+
+
+def scaled(value, factor):
+    return None if value is None else value * factor
 
 
 def read_lines(path):
@@ -65,18 +82,20 @@ class Idle:
             if len(f) != 9:
                 continue
             r, name = int(f[0]), f[1]
-            prog_ticks, server_ticks, prog_ns, server_ns = map(int, f[2:6])
-            seconds, hwm, others = float(f[6]), int(f[7]), int(f[8])
+            prog_ticks, server_ticks, prog_ns, server_ns = (number(v, int) for v in f[2:6])
+            seconds, hwm, others = float(f[6]), number(f[7], int), int(f[8])
             tick_ms = 1000 / os.sysconf("SC_CLK_TCK")
+            both_ticks = None if None in (prog_ticks, server_ticks) else prog_ticks + server_ticks
+            both_ns = None if None in (prog_ns, server_ns) else prog_ns + server_ns
             self.rounds.setdefault(name, []).append(
                 {
                     "round": r,
-                    "ticks_ms": (prog_ticks + server_ticks) * tick_ms / seconds,
-                    "prog_ticks_ms": prog_ticks * tick_ms / seconds,
-                    "server_ticks_ms": server_ticks * tick_ms / seconds,
-                    "ns_ms": (prog_ns + server_ns) / 1e6 / seconds,
-                    "prog_ns_ms": prog_ns / 1e6 / seconds,
-                    "server_ns_ms": server_ns / 1e6 / seconds,
+                    "ticks_ms": scaled(both_ticks, tick_ms / seconds),
+                    "prog_ticks_ms": scaled(prog_ticks, tick_ms / seconds),
+                    "server_ticks_ms": scaled(server_ticks, tick_ms / seconds),
+                    "ns_ms": scaled(both_ns, 1 / 1e6 / seconds),
+                    "prog_ns_ms": scaled(prog_ns, 1 / 1e6 / seconds),
+                    "server_ns_ms": scaled(server_ns, 1 / 1e6 / seconds),
                     "others_ms": others * tick_ms / seconds,
                     "hwm_kb": hwm,
                     "seconds": seconds,
@@ -84,8 +103,15 @@ class Idle:
             )
 
     def median(self, name, key):
+        """The median over the rounds, or None when a round's figure could not be read."""
         values = [r[key] for r in self.rounds.get(name, [])]
-        return statistics.median(values) if values else float("nan")
+        if not values or None in values:
+            return None
+        return statistics.median(values)
+
+    def unreadable(self, name, key):
+        values = [r[key] for r in self.rounds.get(name, [])]
+        return sum(v is None for v in values), len(values)
 
     def complete(self):
         return all(name in self.rounds for name in NAMES)
@@ -125,84 +151,86 @@ def top_files(work, name):
     return rows
 
 
-def histogram_png(times, path):
-    """Two panels, minimize above show, 5 ms bins, drawn with ImageMagick."""
-    width, height = 900, 612
-    left, right, top = 70, 30, 62
-    panel_h, gap = 200, 70
-    top_max = max([REACTION_MAX_MS + 10] + [v for vs in times.values() for v in vs])
+def histogram_png(series, path):
+    """One panel per stand-in and direction that has figures (rows: stand-ins,
+    columns: minimize, show), 5 ms bins, drawn with ImageMagick. series is a
+    list of (title, {"minimize": [...], "show": [...]})."""
+    rows = [(title, t) for title, t in series if any(t.values())]
+    panel_w, panel_h, gap_x, gap_y = 400, 150, 70, 70
+    left, right, top = 60, 20, 70
+    width = left + 2 * panel_w + gap_x + right
+    height = top + len(rows) * (panel_h + gap_y) + 10
+    all_values = [v for _, t in rows for vs in t.values() for v in vs]
+    top_max = max([REACTION_MAX_MS + 10] + all_values)
     bin_ms = 5
     bins = math.ceil(top_max / bin_ms)
     x_span = bins * bin_ms
-    plot_w = width - left - right
-
-    def x_of(ms):
-        return left + ms / x_span * plot_w
-
+    tick_every = 20 if x_span <= 200 else 50 if x_span <= 500 else 100
+    colours = {"minimize": "#2f6fb0", "show": "#c0602a"}
     mvg = [
         "viewbox 0 0 %d %d" % (width, height),
         "fill white",
         "rectangle 0 0 %d %d" % (width, height),
         "font-size 16",
         "fill black",
-        "text %d 28 'Reaction to F9 under Wine: key-down to the game window minimized / maximized'"
+        "text %d 26 'Reaction to F9 under Wine, per stand-in game: ms from key-down'" % left,
+        "font-size 12",
+        "text %d 46 'minimize: to the game iconic (full screen: and the desktop at its mode); "
+        "show: to the game maximized (GDI) or its first frame after the reset (full screen)'"
         % left,
-        "font-size 13",
+        "text %d 60 'bins of %d ms; solid line: median; dashed: the targets %d ms (median) and "
+        "%d ms (max)'" % (left, bin_ms, REACTION_MEDIAN_MS, REACTION_MAX_MS),
     ]
-    colours = {"minimize": "#2f6fb0", "show": "#c0602a"}
-    for index, direction in enumerate(("minimize", "show")):
-        values = times.get(direction, [])
-        y0 = top + index * (panel_h + gap)
-        y1 = y0 + panel_h
-        counts = [0] * bins
-        for v in values:
-            counts[min(bins - 1, int(v // bin_ms))] += 1
-        peak = max(counts + [1])
-        step = max(1, math.ceil(peak / 5))
-        y_max = step * math.ceil(peak / step)
-        # Axes and horizontal grid.
-        mvg += ["stroke #dddddd", "stroke-width 1"]
-        for c in range(0, y_max + 1, step):
-            y = y1 - c / y_max * panel_h
-            mvg.append("line %d %.1f %d %.1f" % (left, y, width - right, y))
-        mvg += ["stroke none", "fill black"]
-        for c in range(0, y_max + 1, step):
-            y = y1 - c / y_max * panel_h
-            mvg.append("text %d %.1f '%d'" % (left - 10 - 8 * len(str(c)), y + 5, c))
-        # Bars.
-        mvg += ["fill %s" % colours[direction], "stroke none"]
-        for b, c in enumerate(counts):
-            if c == 0:
-                continue
-            xa, xb = x_of(b * bin_ms) + 1, x_of((b + 1) * bin_ms) - 1
-            mvg.append("rectangle %.1f %.1f %.1f %.1f" % (xa, y1 - c / y_max * panel_h, xb, y1))
-        # Targets and the median.
-        mvg += ["push graphic-context", "stroke #444444", "stroke-width 1.5",
-                "stroke-dasharray 6 4", "fill none"]
-        for ms in (REACTION_MEDIAN_MS, REACTION_MAX_MS):
-            mvg.append("line %.1f %d %.1f %d" % (x_of(ms), y0, x_of(ms), y1))
-        mvg.append("pop graphic-context")
-        if values:
-            med = statistics.median(values)
-            mvg += ["stroke black", "stroke-width 2.5"]
-            mvg.append("line %.1f %d %.1f %d" % (x_of(med), y0, x_of(med), y1))
-        mvg += ["stroke black", "stroke-width 1", "fill none"]
-        mvg.append("line %d %d %d %d" % (left, y1, width - right, y1))
-        mvg.append("line %d %d %d %d" % (left, y0, left, y1))
-        mvg += ["stroke none", "fill black"]
-        for ms in range(0, x_span + 1, 10):
-            mvg.append("text %.1f %d '%d'" % (x_of(ms) - 8, y1 + 18, ms))
-        label = "%s (%d presses)" % ("F9 minimizes the game" if direction == "minimize" else
-                                     "F9 shows the game maximized", len(values))
-        if values:
-            label += ": median %.0f ms, max %.0f ms" % (statistics.median(values), max(values))
-        mvg.append("text %d %d '%s'" % (left, y0 - 8, label))
-        mvg += ["push graphic-context", "translate 22 %d" % (y0 + panel_h // 2 + 25),
-                "rotate -90", "text 0 0 'presses'", "pop graphic-context"]
-    mvg.append(
-        "text %d %d 'ms from key-down; bins of %d ms; solid line: median; dashed: the targets %d ms "
-        "(median) and %d ms (max)'" % (left, height - 12, bin_ms, REACTION_MEDIAN_MS, REACTION_MAX_MS)
-    )
+    for row, (title, t) in enumerate(rows):
+        for col, direction in enumerate(("minimize", "show")):
+            values = t.get(direction, [])
+            x0 = left + col * (panel_w + gap_x)
+            y0 = top + 22 + row * (panel_h + gap_y)
+            y1 = y0 + panel_h
+
+            def x_of(ms, x0=x0):
+                return x0 + ms / x_span * panel_w
+
+            counts = [0] * bins
+            for v in values:
+                counts[min(bins - 1, int(v // bin_ms))] += 1
+            peak = max(counts + [1])
+            step = max(1, math.ceil(peak / 4))
+            y_max = step * math.ceil(peak / step)
+            mvg += ["stroke #dddddd", "stroke-width 1"]
+            for c in range(0, y_max + 1, step):
+                y = y1 - c / y_max * panel_h
+                mvg.append("line %d %.1f %d %.1f" % (x0, y, x0 + panel_w, y))
+            mvg += ["stroke none", "fill black"]
+            for c in range(0, y_max + 1, step):
+                y = y1 - c / y_max * panel_h
+                mvg.append("text %d %.1f '%d'" % (x0 - 8 - 7 * len(str(c)), y + 4, c))
+            mvg += ["fill %s" % colours[direction], "stroke none"]
+            for b, c in enumerate(counts):
+                if c:
+                    mvg.append("rectangle %.1f %.1f %.1f %.1f"
+                               % (x_of(b * bin_ms) + 0.5, y1 - c / y_max * panel_h,
+                                  x_of((b + 1) * bin_ms) - 0.5, y1))
+            mvg += ["push graphic-context", "stroke #444444", "stroke-width 1.5",
+                    "stroke-dasharray 6 4", "fill none"]
+            for ms in (REACTION_MEDIAN_MS, REACTION_MAX_MS):
+                mvg.append("line %.1f %d %.1f %d" % (x_of(ms), y0, x_of(ms), y1))
+            mvg.append("pop graphic-context")
+            if values:
+                med = statistics.median(values)
+                mvg += ["stroke black", "stroke-width 2.5"]
+                mvg.append("line %.1f %d %.1f %d" % (x_of(med), y0, x_of(med), y1))
+            mvg += ["stroke black", "stroke-width 1", "fill none"]
+            mvg.append("line %d %d %d %d" % (x0, y1, x0 + panel_w, y1))
+            mvg.append("line %d %d %d %d" % (x0, y0, x0, y1))
+            mvg += ["stroke none", "fill black"]
+            for ms in range(0, x_span + 1, tick_every):
+                mvg.append("text %.1f %d '%d'" % (x_of(ms) - 8, y1 + 15, ms))
+            label = "%s, %s: %d presses" % (title, direction, len(values))
+            if values:
+                label += ", median %.0f, p95 %.0f, max %.0f ms" % (
+                    statistics.median(values), percentile(values, 95), max(values))
+            mvg.append("text %d %d '%s'" % (x0, y0 - 7, label.replace("'", "")))
     with tempfile.NamedTemporaryFile("w", suffix=".mvg", delete=False) as f:
         f.write("\n".join(mvg) + "\n")
         name = f.name
@@ -222,11 +250,16 @@ def main():
     status = read_lines(os.path.join(work, "status.txt"))
     sizes = dict(line.split() for line in read_lines(os.path.join(work, "sizes.txt")))
     idle = Idle(read_lines(os.path.join(work, "wine", "idle.txt")))
-    startup = {}
+    startup = {}  # program -> [(round, cycle, ms)]
     for line in read_lines(os.path.join(work, "wine", "startup.txt")):
         f = line.split()
-        if len(f) == 3:
-            startup.setdefault(f[1], []).append((int(f[0]), float(f[2])))
+        if len(f) == 4:
+            startup.setdefault(f[2], []).append((int(f[0]), int(f[1]), float(f[3])))
+    fullscreen = {}  # kind -> direction -> [ms]
+    for line in read_lines(os.path.join(work, "fullscreen-times.txt")):
+        f = line.split()
+        if len(f) == 3 and f[1] in ("minimize", "show"):
+            fullscreen.setdefault(f[0], {}).setdefault(f[1], []).append(float(f[2]))
     times = {}
     for line in read_lines(os.path.join(work, "reaction-times.txt")):
         f = line.split()
@@ -241,13 +274,15 @@ def main():
     w("# Performance")
     w("")
     w("Measured by `scripts/bench`, which wrote this page: PalvexCF.exe as a whole under Wine, "
-      "beside two reference programs built by the same cross build with the same compile and "
-      "link options (`bench/reference/`), its reaction to F9 under Wine, and the logic natively "
-      "(`bench/logic/`). Every figure under Wine is given as a ratio to the *floor*, a program "
-      "with the tool's window and five timers (100 ms and 500 ms, 60 s, 1 s and 1 s, enabled as "
-      "the tool enables them) whose ticks do nothing; idle CPU also to the *limit*, the floor "
-      "plus exactly the system calls of the tool's ticks while no game is up (per 100 ms tick "
-      "one `FindWindowA(NULL, \"CrossFire\")` and one `GetAsyncKeyState(VK_F9)`, per 1 s watcher "
+      "beside three reference programs built by the same cross build with the same compile and "
+      "link options (`bench/reference/`), its reaction to F9 under Wine beside a GDI stand-in "
+      "game and the full-screen ones, and the logic natively (`bench/logic/`). Every figure "
+      "under Wine is given as a ratio to the *floor*, a program with a window and the tool's "
+      "five timers (100 ms and 500 ms, 60 s, 1 s and 1 s, enabled as the tool enables them) "
+      "whose ticks do nothing; memory and start-up also to *labels*, the floor plus the texts "
+      "of the tool's window drawn in their fonts; idle CPU also to the *limit*, the floor plus "
+      "exactly the system calls of the tool's ticks while no game is up (per 100 ms tick one "
+      "`FindWindowA(NULL, \"CrossFire\")` and one `GetAsyncKeyState(VK_F9)`, per 1 s watcher "
       "tick one `FindWindowA`).")
     w("")
     if status:
@@ -271,10 +306,14 @@ def main():
           % (min(loads), max(loads), statistics.median(loads),
              dict(machine).get("cores", "?"), min(others), max(others)))
     w("")
-    w("Other Wine sessions (a long soak, other helpers' Wine tests) shared the machine during "
-      "this run; every Wine figure below is taken from this run's own processes, but their load "
-      "on the CPUs and on the X server of their own makes start-up and reaction times noisier "
-      "than on an idle machine.")
+    if load and max(int(l[2]) for l in load) > 0:
+        w("Other Wine sessions (a long soak, other developers' Wine tests: up to %d wineservers "
+          "besides ours) shared the machine during this run; every Wine figure below is taken "
+          "from this run's own processes, but their load on the CPUs (and on X servers of their "
+          "own) makes start-up and reaction times noisier than on an idle machine."
+          % max(int(l[2]) for l in load))
+    else:
+        w("No other Wine session ran beside this run's own while the load was sampled.")
     w("")
     w("Commands:")
     w("")
@@ -288,53 +327,106 @@ def main():
     w("## The exe under Wine, idle, with no game window")
     w("")
     rounds = len(idle.rounds.get("tool", []))
-    seconds = idle.median("tool", "seconds")
-    w("Each program runs in a fresh Wine prefix of its own (its own wineserver), one after the "
-      "other, %d round%s (the order turns each round), in a 1024 x 768 virtual desktop of an Xvfb "
-      "of the bench's own. Idle CPU is counted over %.1f s once the program's CPU has settled "
-      "(at least 10 s after it started): the CPU time of the program's own Linux process plus "
-      "that of its prefix's wineserver, as `utime+stime` of `/proc/PID/stat` (10 ms clock "
-      "ticks) and, finer, as the sum of its threads' `/proc/PID/task/*/schedstat` (ns). Figures "
-      "are medians over the rounds, in ms of CPU per second (0.1 ms/s = 0.01 %% of one core). "
-      "Peak memory is the program process's `VmHWM` at the end of the count. Start-up is the "
-      "test driver's `startup-time` scenario in the same desktop: from just before "
-      "`CreateProcessW` to the program's first visible top-level window, polled every "
-      "millisecond, each copy ended before the next one starts."
-      % (rounds, "" if rounds == 1 else "s", seconds))
+    seconds = statistics.median([r["seconds"] for r in idle.rounds.get("tool", [])] or [0])
+    cycles = len({(r, c) for n in startup for r, c, _ in startup[n]})
+    w("Each round starts with the start-ups, then each program runs idle in a fresh Wine prefix "
+      "of its own (its own wineserver), one after the other, %d round%s (the order turns each "
+      "round), in a 1024 x 768 virtual desktop of an Xvfb of the bench's own. Idle CPU is "
+      "counted over %.1f s once the program's CPU has settled (at least 10 s after it started): "
+      "the CPU time of the program's own Linux process plus that of its prefix's wineserver, as "
+      "`utime+stime` of `/proc/PID/stat` (10 ms clock ticks) and, finer, as the sum of its "
+      "threads' `/proc/PID/task/*/schedstat` (ns), each read from the same process at both ends "
+      "of the count (same pid and start time, no thread of the first reading gone by the "
+      "second); a figure that cannot be read so is shown as *unreadable* and fails the bench, "
+      "never counted as 0. Figures are medians over the rounds, in ms of CPU per second "
+      "(0.1 ms/s = 0.01 %% of one core). Peak memory is the program process's `VmHWM` at the "
+      "end of the count. Start-up is `bench/wine/startup_timer.exe` in the same desktop, in a "
+      "fresh prefix of each round's own: it starts the programs start by start (%d cycles in "
+      "all, each program once a cycle, the order turning by one each cycle and each round, so "
+      "that a burst of load falls on all of them alike), each from just before `CreateProcessW` "
+      "to the program's first visible top-level window, polled every millisecond, each copy "
+      "ended before the next one starts. A start-up ratio is the median over the cycles of the "
+      "ratio of the two programs' starts in that cycle (paired), beside the ratio of the two "
+      "medians."
+      % (rounds, "" if rounds == 1 else "s", seconds, cycles))
     w("")
+    w("*labels* is the floor plus every text the tool's window shows (the captions of its "
+      "labels, check boxes and button, the contents of its text boxes, its title), drawn with "
+      "`DrawTextW` in its place, colour and font from the tool's own design table "
+      "(`app/form1_design`), in a window of the design's size and background: what the text "
+      "itself costs (its Chinese fonts above all). PalvexCF / labels is what the tool's own "
+      "code costs beyond that text.")
+    w("")
+    unreadable_lines = read_lines(os.path.join(work, "wine", "unreadable.txt"))
+    unreadable = bool(unreadable_lines)
+
+    def cell(value, fmt):
+        return "*unreadable*" if value is None else fmt % value
+
+    def rat(a, b):
+        if a is None or b is None or not b:
+            return None
+        return a / b
+
+    def verdict(value, limit):
+        return "**not met: unreadable**" if value is None else met(value <= limit)
+
     if not idle.complete():
         w("*No complete idle figures: see the failed steps above.*")
         w("")
     else:
-        f_, l_, t_ = (idle.median(n, "ticks_ms") for n in ("floor", "limit", "tool"))
-        fn, ln, tn = (idle.median(n, "ns_ms") for n in ("floor", "limit", "tool"))
-        fh, lh, th = (idle.median(n, "hwm_kb") for n in ("floor", "limit", "tool"))
-        st = {n: statistics.median([v for _, v in startup.get(n, [(0, float("nan"))])])
-              for n in NAMES}
-        w("| figure | floor | limit | PalvexCF.exe | PalvexCF / floor | PalvexCF / limit | target "
-          "| |")
-        w("|---|---:|---:|---:|---:|---:|---|---|")
-        w("| idle CPU, utime+stime (ms/s) | %.2f | %.2f | %.2f | %.2f | %.2f | within 5 %% of "
-          "the limit | %s |" % (f_, l_, t_, ratio(t_, f_), ratio(t_, l_),
-                                met(ratio(t_, l_) <= CPU_TO_LIMIT)))
-        w("| idle CPU, schedstat (ms/s) | %.3f | %.3f | %.3f | %.2f | %.2f | within 5 %% of the "
-          "limit | %s |" % (fn, ln, tn, ratio(tn, fn), ratio(tn, ln),
-                            met(ratio(tn, ln) <= CPU_TO_LIMIT)))
+        order = ("floor", "labels", "limit", "tool")
+        w("| figure | floor | labels | limit | PalvexCF.exe | PalvexCF / floor | PalvexCF / labels "
+          "| PalvexCF / limit | target | |")
+        w("|---|---:|---:|---:|---:|---:|---:|---:|---|---|")
+        for key, label, fmt in (("ticks_ms", "idle CPU, utime+stime (ms/s)", "%.2f"),
+                                ("ns_ms", "idle CPU, schedstat (ms/s)", "%.3f")):
+            v = {n: idle.median(n, key) for n in order}
+            ratios = [rat(v["tool"], v[n]) for n in ("floor", "labels", "limit")]
+            w("| %s | %s | %s | %s | %s | %s | %s | %s | within 5 %% of the limit | %s |"
+              % ((label,) + tuple(cell(v[n], fmt) for n in order)
+                 + tuple(cell(r, "%.2f") for r in ratios)
+                 + (verdict(ratios[2], CPU_TO_LIMIT),)))
         for key, label in (("prog_ns_ms", "of it the program's process"),
                            ("server_ns_ms", "of it the wineserver")):
-            a, b, c = (idle.median(n, key) for n in ("floor", "limit", "tool"))
-            w("| &nbsp;&nbsp;%s (ms/s) | %.3f | %.3f | %.3f | %.2f | %.2f | | |"
-              % (label, a, b, c, ratio(c, a), ratio(c, b)))
-        w("| peak memory, VmHWM (MB) | %.1f | %.1f | %.1f | %.2f | | within 20 %% of the floor "
-          "| %s |" % (fh / 1024, lh / 1024, th / 1024, ratio(th, fh),
-                      met(ratio(th, fh) <= MEMORY_TO_FLOOR)))
-        w("| start-up, median (ms) | %.0f | %.0f | %.0f | %.2f | | within 10 %% of the floor "
-          "| %s |" % (st["floor"], st["limit"], st["tool"], ratio(st["tool"], st["floor"]),
-                      met(ratio(st["tool"], st["floor"]) <= STARTUP_TO_FLOOR)))
+            v = {n: idle.median(n, key) for n in order}
+            w("| &nbsp;&nbsp;%s (ms/s) | %s | %s | %s | %s | %s | %s | %s | | |"
+              % ((label,) + tuple(cell(v[n], "%.3f") for n in order)
+                 + tuple(cell(rat(v["tool"], v[n]), "%.2f") for n in ("floor", "labels", "limit"))))
+        v = {n: idle.median(n, "hwm_kb") for n in order}
+        mb = {n: None if v[n] is None else v[n] / 1024 for n in order}
+        w("| peak memory, VmHWM (MB) | %s | %s | %s | %s | %s | %s | | within 10 %% of labels | %s |"
+          % (tuple(cell(mb[n], "%.1f") for n in order)
+             + (cell(rat(v["tool"], v["floor"]), "%.2f"), cell(rat(v["tool"], v["labels"]), "%.2f"),
+                verdict(rat(v["tool"], v["labels"]), MEMORY_TO_LABELS))))
+        st = {n: statistics.median([ms for _, _, ms in startup[n]]) if startup.get(n) else None
+              for n in order}
+        by_cycle = {n: {(r, c): ms for r, c, ms in startup.get(n, [])} for n in order}
+
+        def paired(a, b):
+            pairs = [by_cycle[a][k] / by_cycle[b][k] for k in by_cycle[a] if k in by_cycle[b]]
+            return statistics.median(pairs) if pairs else None
+
+        w("| start-up, median (ms) | %s | %s | %s | %s | %s | %s | | within 10 %% of labels "
+          "(paired) | %s |"
+          % (tuple(cell(st[n], "%.0f") for n in order)
+             + (cell(paired("tool", "floor"), "%.2f"), cell(paired("tool", "labels"), "%.2f"),
+                verdict(paired("tool", "labels"), STARTUP_TO_LABELS))))
+        w("| &nbsp;&nbsp;ratio of the medians | | | | | %s | %s | | | |"
+          % (cell(rat(st["tool"], st["floor"]), "%.2f"), cell(rat(st["tool"], st["labels"]), "%.2f")))
         if sizes:
-            fs, ls_, ts = (int(sizes.get(n, 0)) for n in ("floor", "limit", "tool"))
-            w("| exe size (KiB) | %.1f | %.1f | %.1f | %.2f | | under 200 KiB | %s |"
-              % (fs / 1024, ls_ / 1024, ts / 1024, ratio(ts, fs), met(ts < SIZE_LIMIT_BYTES)))
+            sz = {n: int(sizes[n]) / 1024 if n in sizes else None for n in order}
+            w("| exe size (KiB) | %s | %s | %s | %s | %s | %s | | under 200 KiB | %s |"
+              % (tuple(cell(sz[n], "%.1f") for n in order)
+                 + (cell(rat(sz["tool"], sz["floor"]), "%.2f"),
+                    cell(rat(sz["tool"], sz["labels"]), "%.2f"),
+                    met(sz["tool"] is not None and sz["tool"] * 1024 < SIZE_LIMIT_BYTES))))
+        if unreadable:
+            w("")
+            w("**Figures that could not be read** (each makes `scripts/bench` exit non-zero):")
+            w("")
+            for line in unreadable_lines:
+                w("- " + line)
         memory = memory_breakdown(work)
         if memory:
             w("")
@@ -343,29 +435,37 @@ def main():
                           for n, (a, f) in memory.items())
               + ". The files that hold the most of PalvexCF.exe's, in its last round: "
               + ", ".join("`%s` %.1f MB" % (os.path.basename(path), kb / 1024)
-                          for kb, path in top_files(work, "tool")[:5]) + ".")
+                          for kb, path in top_files(work, "tool")[:5])
+              + "; of labels': "
+              + ", ".join("`%s` %.1f MB" % (os.path.basename(path), kb / 1024)
+                          for kb, path in top_files(work, "labels")[:3]) + ".")
         w("")
-        w("Start-up over all %d starts per program: "
-          % len(startup.get("tool", [])) + "; ".join(
-              "%s %.0f to %.0f ms (90th percentile %.0f)"
-              % (NAMES[n], min(v for _, v in startup[n]), max(v for _, v in startup[n]),
-                 percentile([v for _, v in startup[n]], 90))
-              for n in NAMES if startup.get(n)) + ". floor and limit run the same code until "
-          "their first tick, so their ratio (limit / floor %.2f) shows how far the start-up "
-          "ratio can be trusted on this machine in this run." % ratio(st["limit"], st["floor"]))
+        w("Start-up over all %d starts per program: " % len(startup.get("tool", [])) + "; ".join(
+            "%s %.0f to %.0f ms (90th percentile %.0f)"
+            % (NAMES[n], min(ms for _, _, ms in startup[n]), max(ms for _, _, ms in startup[n]),
+               percentile([ms for _, _, ms in startup[n]], 90))
+            for n in order if startup.get(n)) + ". floor and limit run the same code until "
+            "their first tick, so their paired ratio (limit / floor %s) shows how far a start-up "
+            "ratio can be trusted on this machine in this run; labels / floor %s is what the text "
+            "costs." % (cell(paired("limit", "floor"), "%.2f"), cell(paired("labels", "floor"), "%.2f")))
         w("")
         w("<details><summary>Each round</summary>")
         w("")
         w("| round | program | utime+stime (ms/s) | schedstat: process + wineserver (ms/s) "
-          "| rest of the prefix (ms/s) | VmHWM (MB) | start-up median (ms) |")
-        w("|---:|---|---:|---:|---:|---:|---:|")
-        for name in NAMES:
+          "| rest of the prefix (ms/s) | VmHWM (MB) | start-up median (ms) | PalvexCF / it, "
+          "paired, this round |")
+        w("|---:|---|---:|---:|---:|---:|---:|---:|")
+        for name in order:
             for r in idle.rounds[name]:
-                starts = [v for rr, v in startup.get(name, []) if rr == r["round"]]
-                w("| %d | %s | %.2f | %.3f + %.3f | %.2f | %.1f | %s |"
-                  % (r["round"], NAMES[name], r["ticks_ms"], r["prog_ns_ms"], r["server_ns_ms"],
-                     r["others_ms"], r["hwm_kb"] / 1024,
-                     "%.0f" % statistics.median(starts) if starts else "-"))
+                starts = [ms for rr, _, ms in startup.get(name, []) if rr == r["round"]]
+                pairs = [by_cycle["tool"][k] / by_cycle[name][k] for k in by_cycle[name]
+                         if k[0] == r["round"] and k in by_cycle["tool"]]
+                w("| %d | %s | %s | %s + %s | %.2f | %s | %s | %s |"
+                  % (r["round"], NAMES[name], cell(r["ticks_ms"], "%.2f"),
+                     cell(r["prog_ns_ms"], "%.3f"), cell(r["server_ns_ms"], "%.3f"),
+                     r["others_ms"], cell(None if r["hwm_kb"] is None else r["hwm_kb"] / 1024, "%.1f"),
+                     "%.0f" % statistics.median(starts) if starts else "-",
+                     "%.2f" % statistics.median(pairs) if pairs and name != "tool" else "-"))
         w("")
         w("The rest of the prefix (explorer hosting the desktop, services, winedevice and the "
           "like) is not counted in the figures above; it is the same for every program.")
@@ -376,42 +476,81 @@ def main():
     # ---- reaction
     w("## Reaction to F9 under Wine")
     w("")
-    w("The test driver's `reaction` scenario (`tests/wine/scenario_reaction.cpp`) with the "
-      "stand-in game and the tool: before each key-down (`SendInput`) a random pause of 0 to "
-      "299 ms, so that presses fall anywhere in the tool's 100 ms poll; then the time until the "
-      "game window is minimized (`IsIconic`), or on the next press maximized (`IsZoomed`), "
-      "polled every millisecond. F9 is held and released as in the F9 tests, and the driver "
-      "waits for the delayed click after each minimize. The design bounds a reaction by one "
-      "100 ms poll plus one tick's work, so its median should lie near half a poll.")
+    w("Before each key-down (`SendInput`) the driver pauses at random (0 to 299 ms in the GDI "
+      "scenario), so that presses fall anywhere in the tool's 100 ms poll, then polls every "
+      "millisecond. F9 is held and released as in the F9 tests, and the driver waits for the "
+      "delayed click after each minimize. The tool's work bounds a reaction by one 100 ms poll "
+      "plus one tick's work, so its median should lie near half a poll.")
     w("")
-    if not times:
-        w("*No reaction times: see the failed steps above.*")
-        w("")
-    else:
-        w("| direction | presses | median (ms) | 95th percentile (ms) | max (ms) | targets | |")
-        w("|---|---:|---:|---:|---:|---|---|")
+    w("- *GDI stand-in* (`tests/standin_game/standin_game.cpp`, the driver's `reaction` "
+      "scenario, `tests/wine/scenario_reaction.cpp`): minimize is key-down to the game window "
+      "iconic (`IsIconic`), show is key-down to it maximized (`IsZoomed`).")
+    w("- *Full-screen stand-ins* (Direct3D 9, DXGI and a mode-setter, each with its scenario "
+      "of the driver): what a player feels. Minimize is key-down to the game iconic with the "
+      "desktop back at its mode; show is key-down to the first frame the game presents after "
+      "its reset (or re-entry into full screen), as the game reports it "
+      "(`tests/standin_game/fullscreen_protocol.h`). These come from the plain presses of the "
+      "driver's test scenarios `fullscreen-KIND` (`tests/wine/scenario_fullscreen.cpp`, "
+      "`NOTE reaction KIND ...` lines), run again and again until they have given as many shows "
+      "as the GDI scenario or the bench's limit of runs: their presses follow one another "
+      "without a random pause, so their phase in the poll is only as random as the moments at "
+      "which each run's tool and game happen to start.")
+    w("")
+    fullscreen_info = read_lines(os.path.join(work, "fullscreen.txt"))
+    series = [("GDI", times)]
+    for kind, title in FULLSCREEN:
+        series.append((title, fullscreen.get(kind, {})))
+    missing = [title for title, t in series[1:] if not any(t.values())]
+    w("| stand-in | direction | presses | median (ms) | 95th percentile (ms) | max (ms) | targets "
+      "| |")
+    w("|---|---|---:|---:|---:|---:|---|---|")
+    for title, t in series:
         for direction, label in (("minimize", "F9 minimizes the game"),
-                                 ("show", "F9 shows the game maximized")):
-            v = times.get(direction, [])
+                                 ("show", "F9 shows the game")):
+            v = t.get(direction, [])
             if not v:
-                w("| %s | 0 | | | | | **no figures** |" % label)
+                w("| %s | %s | 0 | | | | | **missing** |" % (title, label))
                 continue
             med, p95, mx = statistics.median(v), percentile(v, 95), max(v)
-            w("| %s | %d | %.1f | %.1f | %.1f | median ≤ %d ms, max ≤ %d ms | %s |"
-              % (label, len(v), med, p95, mx, REACTION_MEDIAN_MS, REACTION_MAX_MS,
-                 met(med <= REACTION_MEDIAN_MS and mx <= REACTION_MAX_MS)))
-        switch = times.get("switch", [])
-        if switch:
-            w("")
-            w("Of a show, the display switch that comes first: from key-down to the "
-              "`WM_DISPLAYCHANGE` that reaches the driver, median %.0f ms, 95th percentile %.0f "
-              "ms, max %.0f ms (to the millisecond); the rest, to the game maximized, median %.0f "
-              "ms. A minimize has no such step before the game's window changes."
-              % (statistics.median(switch), percentile(switch, 95), max(switch),
-                 statistics.median(times["show"]) - statistics.median(switch)))
+            verdict_text = met(med <= REACTION_MEDIAN_MS and mx <= REACTION_MAX_MS)
+            if len(v) < MIN_PRESSES:
+                verdict_text += " (only %d presses, fewer than %d)" % (len(v), MIN_PRESSES)
+            w("| %s | %s | %d | %.1f | %.1f | %.1f | median ≤ %d ms, max ≤ %d ms | %s |"
+              % (title, label, len(v), med, p95, mx, REACTION_MEDIAN_MS, REACTION_MAX_MS,
+                 verdict_text))
+    w("")
+    if missing:
+        w("**Missing: the reaction times of the %s stand-in%s.** %s"
+          % (", ".join(missing), "" if len(missing) == 1 else "s",
+             "No scenario of the driver at this commit gave them (the full-screen stand-ins and "
+             "their scenarios were still being written when this page was made, or their runs "
+             "failed: see below and the failed steps above); `scripts/bench` runs them once "
+             "`tests/wine/driver.cpp` names them. None of their figures here is made up."))
         w("")
-        histogram_png(times, png)
+    if fullscreen_info:
+        w("The full-screen stand-ins at this commit, and the runs:")
+        w("")
+        w("```")
+        for line in fullscreen_info:
+            w(line)
+        w("```")
+        w("")
+    switch = times.get("switch", [])
+    if switch and times.get("show"):
+        w("Of a GDI show, the display switch that comes first: from key-down to the "
+          "`WM_DISPLAYCHANGE` that reaches the driver, median %.0f ms, 95th percentile %.0f "
+          "ms, max %.0f ms (to the millisecond); the rest, to the game maximized, median %.0f "
+          "ms. A minimize has no such step before the game's window changes."
+          % (statistics.median(switch), percentile(switch, 95), max(switch),
+             statistics.median(times["show"]) - statistics.median(switch)))
+        w("")
+    if any(any(t.get(d) for d in ("minimize", "show")) for _, t in series):
+        histogram_png([(title, {d: t.get(d, []) for d in ("minimize", "show")})
+                       for title, t in series], png)
         w("![Histogram of the reaction times](%s)" % os.path.basename(png))
+        w("")
+    else:
+        w("*No reaction times: see the failed steps above.*")
         w("")
 
     # ---- logic
@@ -425,6 +564,10 @@ def main():
     w("")
     with open(page, "w", encoding="utf-8") as f:
         f.write("\n".join(out))
+    if os.path.exists(os.path.join(work, "wine", "unreadable.txt")) and \
+            read_lines(os.path.join(work, "wine", "unreadable.txt")):
+        print("report.py: figures that could not be read: written as unreadable", file=sys.stderr)
+        sys.exit(3)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,151 @@
+// startup_timer.exe RESULT CYCLES NAME=EXE [NAME=EXE ...]
+//
+// Times the start-up of several programs start by start, so that a burst of
+// load on the machine falls on all of them alike: in each of CYCLES cycles it
+// starts every program once, one copy at a time, in an order that turns by
+// one each cycle, and times from just before CreateProcessW to the first
+// visible top-level window of that process, polled every millisecond. Each
+// copy is ended (and waited for) before the next one starts, then 200 ms
+// pass. Writes "startup CYCLE NAME MS" lines to RESULT, "FAIL ..." for a
+// start that did not show a window within 20 s, and "DONE" at the end.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Program {
+    std::string name;
+    std::wstring exe;
+};
+
+double NowMs() {
+    static const double frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) * 1000.0 / frequency;
+}
+
+struct WindowQuery {
+    DWORD processId;
+    bool found;
+};
+
+BOOL CALLBACK FindVisible(HWND window, LPARAM parameter) {
+    auto* query = reinterpret_cast<WindowQuery*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == query->processId && IsWindowVisible(window)) {
+        query->found = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void PumpMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+}
+
+// Milliseconds to the first visible window, or a negative value with the reason.
+double TimeStart(const Program& program, std::string& error) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    std::wstring commandLine = L"\"" + program.exe + L"\"";
+    const double start = NowMs();
+    if (!CreateProcessW(program.exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                        nullptr, nullptr, &startup, &info)) {
+        error = "CreateProcessW failed, error " + std::to_string(GetLastError());
+        return -1;
+    }
+    double took = -1;
+    while (NowMs() - start < 20000) {
+        WindowQuery query{info.dwProcessId, false};
+        EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&query));
+        if (query.found) {
+            took = NowMs() - start;
+            break;
+        }
+        if (WaitForSingleObject(info.hProcess, 0) == WAIT_OBJECT_0) {
+            error = "the program ended before it showed a window";
+            break;
+        }
+        PumpMessages();
+        Sleep(1);
+    }
+    if (took < 0 && error.empty()) error = "no visible window within 20 s";
+    TerminateProcess(info.hProcess, 1);
+    if (WaitForSingleObject(info.hProcess, 10000) != WAIT_OBJECT_0 && took >= 0) {
+        error = "the program did not end within 10 s of TerminateProcess";
+        took = -1;
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return took;
+}
+
+std::string Narrow(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    const int size = static_cast<int>(wide.size());
+    std::string narrow(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), size,
+                                                               nullptr, 0, nullptr, nullptr)),
+                       '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, narrow.data(),
+                        static_cast<int>(narrow.size()), nullptr, nullptr);
+    return narrow;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    if (__argc < 4) return 2;
+    FILE* result = _wfopen(__wargv[1], L"wb");  // "\n", not "\r\n"
+    if (!result) return 2;
+    const int cycles = _wtoi(__wargv[2]);
+    std::vector<Program> programs;
+    for (int i = 3; i < __argc; ++i) {
+        const std::wstring argument = __wargv[i];
+        const size_t equals = argument.find(L'=');
+        if (equals == std::wstring::npos || equals == 0) {
+            std::fprintf(result, "FAIL argument %s is not NAME=EXE\nDONE\n",
+                         Narrow(argument).c_str());
+            std::fclose(result);
+            return 2;
+        }
+        programs.push_back({Narrow(argument.substr(0, equals)), argument.substr(equals + 1)});
+    }
+    int failures = 0;
+    for (int cycle = 1; cycle <= cycles && failures == 0; ++cycle) {
+        for (size_t i = 0; i < programs.size(); ++i) {
+            const Program& program =
+                programs[(i + static_cast<size_t>(cycle) - 1) % programs.size()];
+            std::string error;
+            const double took = TimeStart(program, error);
+            if (took < 0) {
+                std::fprintf(result, "FAIL startup %d %s: %s\n", cycle, program.name.c_str(),
+                             error.c_str());
+                ++failures;
+            } else {
+                std::fprintf(result, "startup %d %s %.3f\n", cycle, program.name.c_str(), took);
+            }
+            std::fflush(result);
+            // The next copy starts alone: the tool would end as a second one.
+            const double pause = NowMs();
+            while (NowMs() - pause < 200) {
+                PumpMessages();
+                Sleep(5);
+            }
+        }
+    }
+    std::fprintf(result, "DONE\n");
+    std::fclose(result);
+    return failures == 0 ? 0 : 1;
+}
