@@ -150,6 +150,26 @@ std::string Describe(const Session& session) {
            ", the display " + ToString(CurrentMode());
 }
 
+// Under Wine, a minimize of a game that draws through OpenGL (as wined3d
+// draws every Direct3D game) leaves the wineserver's cursor away from the
+// pointer, which has not moved: the minimize unmaps the window's GL child
+// under the pointer, and the game's thread handles the X "pointer entered"
+// event that this causes only once the window is its icon, so Wine maps the
+// event's window-relative place through the icon's (x + icon left, y + 576,
+// kept inside the screen: 400,599 or 560,599). Whether the catcher's own
+// "entered" event puts it right depends on which of the two threads handles
+// its event last, and the tool's delayed click lands where Wine's cursor is.
+// So once the game's thread has handled its events, the driver puts the
+// cursor where the pointer is, as a mouse that lay still has it.
+bool ResyncCursor(const FullScreenGame& game) {
+    // Each answer comes from the game's message loop, which reads X events
+    // before it handles a message sent to it: after two, the event caused by
+    // the minimize has been handled.
+    bool answered = false;
+    for (int i = 0; i < 2; ++i) game.State(&answered);
+    return answered && MoveMouse(kCursor);
+}
+
 // A press from Shown: the game iconic and its device lost, the display at
 // expected, the tool still minimized, and the delayed click some 500 ms later
 // on the catcher, which ends the lock-out.
@@ -175,6 +195,8 @@ void CheckMinimize(Report& report, Session& session, const std::string& press, S
     }
     report.Check(session.game.WaitForState(FullScreenState::Lost, kActTimeoutMs),
                  press + ": the game's device is lost", Describe(session));
+    report.Check(ResyncCursor(session.game), press + ": the cursor back at 400,300 for Wine",
+                 "the game does not answer, or the cursor did not get there");
     report.Check(IsIconic(session.form) != 0, press + ": the tool window stays minimized",
                  "it is " + WindowState(session.form));
     if (session.kind.checkHidden) session.kind.checkHidden(report, session.game, press);
@@ -301,13 +323,20 @@ void RunHeld(Context& context, const Kind& kind) {
 
     constexpr DWORD kHeldMs = 1500;  // 15 polls: three lock-outs and what lies between
     Size badMode;
+    bool wasIconic = false, resynced = true;
     HoldF9(
         [&] {
             const Size mode = CurrentMode();
             if (!AllowedMode(mode)) badMode = mode;
+            // Each minimize lasts at least the lock-out, 500 ms: none is missed.
+            const bool iconic = IsIconic(game) != 0;
+            if (iconic && !wasIconic) resynced = ResyncCursor(session.game) && resynced;
+            wasIconic = iconic;
             return false;
         },
         kHeldMs);
+    report.Check(resynced, "F9 held: the cursor back at 400,300 for Wine after each minimize",
+                 "the game did not answer, or the cursor did not get there");
     report.Check(ToolIdle(session.form), "F9 held: the tool answers a message afterwards",
                  "no answer to WM_NULL within 3 s");
     report.Check(badMode == Size{}, "F9 held: the display stays at 1024x768 or 800x600",
