@@ -156,10 +156,11 @@ def histogram_png(series, path):
     columns: minimize, show), 5 ms bins, drawn with ImageMagick. series is a
     list of (title, {"minimize": [...], "show": [...]})."""
     rows = [(title, t) for title, t in series if any(t.values())]
+    missing = [title for title, t in series if not any(t.values())]
     panel_w, panel_h, gap_x, gap_y = 400, 150, 70, 70
     left, right, top = 60, 20, 70
     width = left + 2 * panel_w + gap_x + right
-    height = top + len(rows) * (panel_h + gap_y) + 10
+    height = top + len(rows) * (panel_h + gap_y) + (30 if missing else 10)
     all_values = [v for _, t in rows for vs in t.values() for v in vs]
     top_max = max([REACTION_MAX_MS + 10] + all_values)
     bin_ms = 5
@@ -231,6 +232,10 @@ def histogram_png(series, path):
                 label += ", median %.0f, p95 %.0f, max %.0f ms" % (
                     statistics.median(values), percentile(values, 95), max(values))
             mvg.append("text %d %d '%s'" % (x0, y0 - 7, label.replace("'", "")))
+    if missing:
+        mvg += ["font-size 14", "fill #b00000",
+                "text %d %d 'No figures for the %s stand-in%s in this run: missing, not drawn.'"
+                % (left, height - 14, ", ".join(missing), "" if len(missing) == 1 else "s")]
     with tempfile.NamedTemporaryFile("w", suffix=".mvg", delete=False) as f:
         f.write("\n".join(mvg) + "\n")
         name = f.name
