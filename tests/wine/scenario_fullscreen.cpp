@@ -160,7 +160,20 @@ std::string Describe(const Session& session) {
 // "entered" event puts it right depends on which of the two threads handles
 // its event last, and the tool's delayed click lands where Wine's cursor is.
 // So once the game's thread has handled its events, the driver puts the
-// cursor where the pointer is, as a mouse that lay still has it.
+// cursor where the pointer is, as a mouse that lay still has it; and as an
+// event that comes later still shows for 100 ms (GetCursorPos answers
+// Wine's cursor for 100 ms after it changed, the X pointer afterwards), the
+// driver watches for it until the delayed click has landed (KeepCursor).
+int cursorCorrections = 0;
+
+void KeepCursor() {
+    POINT now{};
+    GetCursorPos(&now);
+    if (now.x == kCursor.x && now.y == kCursor.y) return;
+    ++cursorCorrections;
+    MoveMouse(kCursor);
+}
+
 bool ResyncCursor(const FullScreenGame& game) {
     // Each answer comes from the game's message loop, which reads X events
     // before it handles a message sent to it: after two, the event caused by
@@ -201,7 +214,12 @@ void CheckMinimize(Report& report, Session& session, const std::string& press, S
                  "it is " + WindowState(session.form));
     if (session.kind.checkHidden) session.kind.checkHidden(report, session.game, press);
 
-    const bool clicked = WaitForDelayedClick(catcherClicks);
+    const bool clicked = PollUntil(
+        [&] {
+            KeepCursor();
+            return catcher.clicks > catcherClicks;
+        },
+        3000, 5);
     const ULONGLONG delay = clicked ? catcher.lastClickAt - seen : 0;
     report.Check(clicked && catcher.clicks == catcherClicks + 1 && delay >= 400,
                  press + ": one click where the cursor is, some 500 ms later",
@@ -292,6 +310,8 @@ void CheckModes(Report& report) {
                  std::to_string(catcher.otherModeChanges) + " changes to others, the last to " +
                      ToString(catcher.lastOtherMode));
     report.Note("display changes seen: " + std::to_string(catcher.displayChanges));
+    report.Note("Wine's cursor put back at 400,300 after a late event: " +
+                std::to_string(cursorCorrections) + " times");
     NotePressedAgain(report);
 }
 
@@ -328,6 +348,7 @@ void RunHeld(Context& context, const Kind& kind) {
         [&] {
             const Size mode = CurrentMode();
             if (!AllowedMode(mode)) badMode = mode;
+            KeepCursor();
             // Each minimize lasts at least the lock-out, 500 ms: none is missed.
             const bool iconic = IsIconic(game) != 0;
             if (iconic && !wasIconic) resynced = ResyncCursor(session.game) && resynced;
@@ -335,10 +356,13 @@ void RunHeld(Context& context, const Kind& kind) {
             return false;
         },
         kHeldMs);
-    report.Check(resynced, "F9 held: the cursor back at 400,300 for Wine after each minimize",
-                 "the game did not answer, or the cursor did not get there");
     report.Check(ToolIdle(session.form), "F9 held: the tool answers a message afterwards",
                  "no answer to WM_NULL within 3 s");
+    // The tick that read the key just before it went up may have minimized
+    // the game after the last look; that tick has ended now.
+    if (IsIconic(game) && !wasIconic) resynced = ResyncCursor(session.game) && resynced;
+    report.Check(resynced, "F9 held: the cursor back at 400,300 for Wine after each minimize",
+                 "the game did not answer, or the cursor did not get there");
     report.Check(badMode == Size{}, "F9 held: the display stays at 1024x768 or 800x600",
                  "it was " + ToString(badMode));
 
@@ -347,6 +371,7 @@ void RunHeld(Context& context, const Kind& kind) {
     int minimizes = 0, shows = 0;
     const bool alternate = PollUntil(
         [&] {
+            KeepCursor();
             minimizes = catcher.clicks - catcherClicks;
             shows = session.game.Clicks() - gameClicks;
             return minimizes == shows + (IsIconic(game) ? 1 : 0);
