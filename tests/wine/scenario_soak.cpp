@@ -15,7 +15,10 @@
 // may miss, presses of 100-400 ms, holds of up to 2 s, which toggle again at
 // each poll after the lock-out), the stand-in game closed as the player closes it or killed, and
 // started again, the tool window restored from outside, resized from outside
-// (the tool puts its size back), and asked to close (answered No). Each action's
+// (the tool puts its size back), and asked to close (answered No). The game
+// that comes back after a close or a kill takes turns: the GDI stand-in, then
+// the Direct3D 9 one in exclusive full screen (standin_d3d9), and so on; the
+// figures say how many presses went to each. Each action's
 // visible effect lands before the next: the driver waits, with deadlines, until
 // nothing has changed for a while with F9 up and the delayed click that
 // follows a minimize has come. The exact timing of the toggle is not checked.
@@ -37,6 +40,7 @@
 #include <vector>
 
 #include "tests/wine/f9_press.h"
+#include "tests/wine/fullscreen_game.h"
 #include "tests/wine/scenarios.h"
 
 namespace palvex_driver {
@@ -263,6 +267,10 @@ private:
     void CloseAnsweredNo();
     void RestartGame(bool kill);
     bool StartGame();
+    HWND GameWindow() const { return d3d9Playing_ ? d3d9_.window() : gdi_.window(); }
+    int GameClicks() const { return d3d9Playing_ ? d3d9_.Clicks() : gdi_.Clicks(); }
+    void TerminateGame() { d3d9Playing_ ? d3d9_.Terminate() : gdi_.Terminate(); }
+    bool CloseGame(std::string& error);
     bool ShowTool();
     void CheckOneTool();
     void Finish(const Figures& start);
@@ -290,7 +298,10 @@ private:
     Context& context_;
     Report& report_;
     ToolProcess tool_;
-    StandInGame game_;
+    // The game beside the tool: one of the two stand-ins at a time.
+    StandInGame gdi_;
+    FullScreenGame d3d9_{L"d3d9"};
+    bool d3d9Playing_ = false;
     HWND form_ = nullptr;
     HANDLE query_ = nullptr;
     Size formSize_;
@@ -303,7 +314,7 @@ private:
     int badModes_ = 0;
     Size badMode_;
 
-    int presses_ = 0, handled_ = 0, longPresses_ = 0;
+    int presses_ = 0, handled_ = 0, longPresses_ = 0, d3d9Presses_ = 0;
     int minimizes_ = 0, caught_ = 0;
     // presses that ended in a minimize; its click caught
     int closed_ = 0, killed_ = 0, restores_ = 0, resizes_ = 0, closeNo_ = 0;
@@ -330,8 +341,18 @@ void Soak::Watch() {
 
 bool Soak::StartGame() {
     std::string error;
-    if (game_.Start(context_.exePath, kGameTitle, 20000, error)) return true;
-    Problem("the stand-in game starts", error);
+    const bool started = d3d9Playing_ ? d3d9_.Start(context_.exePath, 20000, error)
+                                      : gdi_.Start(context_.exePath, kGameTitle, 20000, error);
+    if (started) return true;
+    Problem(std::string("the ") + (d3d9Playing_ ? "d3d9" : "GDI") + " stand-in game starts", error);
+    return false;
+}
+
+// As the player closes it; waits for its process to end.
+bool Soak::CloseGame(std::string& error) {
+    if (!d3d9Playing_) return gdi_.Close(error);
+    if (d3d9_.PostClose() && Wait([&] { return d3d9_.HasExited(); }, 10000)) return true;
+    error = "standin_d3d9 did not end within 10 s of WM_CLOSE";
     return false;
 }
 
@@ -364,7 +385,7 @@ bool Soak::SetUp() {
         return false;
     }
     std::string error;
-    if (!report_.Check(game_.Start(context_.exePath, kGameTitle, 20000, error),
+    if (!report_.Check(gdi_.Start(context_.exePath, kGameTitle, 20000, error),
                        "the stand-in game starts", error)) {
         return false;
     }
@@ -417,11 +438,11 @@ void Soak::Do(Action action) {
 // the key (a window took the focus), it goes down again until the press is
 // over. The soak's own checks (Watch) go on meanwhile.
 void Soak::Press() {
-    if (!IsWindow(game_.window())) {  // a start that failed before
-        game_.Terminate();
+    if (!IsWindow(GameWindow())) {  // a start that failed before
+        TerminateGame();
         if (!StartGame()) return;
     }
-    HWND game = game_.window();
+    HWND game = GameWindow();
     int holdMs;
     const int kind = Random(0, 99);
     if (kind < 30) {
@@ -432,6 +453,7 @@ void Soak::Press() {
         holdMs = Random(500, 2000);  // held: re-toggles every few hundred ms
     }
     ++presses_;
+    if (d3d9Playing_) ++d3d9Presses_;
     if (holdMs >= 400) ++longPresses_;
 
     struct Look {
@@ -447,14 +469,14 @@ void Soak::Press() {
     int clicksSeen = catcher.clicks;
     std::string trace;
     ULONGLONG downAt = 0;
-    const int gameClicksBefore = game_.Clicks();
+    const int gameClicksBefore = GameClicks();
     // The game's clicks as read before the previous look, and before the last
     // show seen: the show's own click comes after ShowWindow, so after the
     // look that was not yet shown (-1: no show seen in this press).
     int gameClicksRead = gameClicksBefore, gameClicksBeforeShow = -1;
     const auto shownLook = [](const Look& l) { return l.zoomed && !l.iconic; };
     const auto observe = [&] {
-        const int gameClicks = game_.Clicks();
+        const int gameClicks = GameClicks();
         const Look now = look();
         if (!(now == before)) changed = true;
         if (shownLook(now) && !shownLook(last)) gameClicksBeforeShow = gameClicksRead;
@@ -519,7 +541,7 @@ void Soak::Press() {
                     ", the tool " + WindowState(form_) + ", the display " +
                     ToString(CurrentMode()) + ", the cursor at " + std::to_string(cursor.x) + "," +
                     std::to_string(cursor.y) + " over " + DescribeWindow(WindowFromPoint(cursor)) +
-                    "; the game has had " + std::to_string(game_.Clicks() - gameClicksBefore) +
+                    "; the game has had " + std::to_string(GameClicks() - gameClicksBefore) +
                     " clicks" +
                     (gameClicksBeforeShow < 0
                          ? std::string()
@@ -672,19 +694,20 @@ void Soak::CloseAnsweredNo() {
 // started again. The tool's watcher may minimize the tool for the new window
 // (when it saw the gap): that lands before the next action.
 void Soak::RestartGame(bool kill) {
-    HWND old = game_.window();
+    HWND old = GameWindow();
     if (kill) {
-        game_.Terminate();
+        TerminateGame();
         if (!Wait([&] { return !IsWindow(old); }, 5000)) {
             Problem("the killed game's window goes", DescribeWindow(old) + " is still there");
         }
         ++killed_;
     } else {
         std::string error;
-        if (!game_.Close(error)) Problem("the stand-in game closes as the player closes it", error);
-        game_.Terminate();  // its handles; it has ended
+        if (!CloseGame(error)) Problem("the stand-in game closes as the player closes it", error);
+        TerminateGame();  // its handles; it has ended
         ++closed_;
     }
+    d3d9Playing_ = !d3d9Playing_;
     const bool toolShown = !IsIconic(form_);
     if (!StartGame()) return;
     if (toolShown) Wait([&] { return IsIconic(form_) != 0; }, 3500);
@@ -701,6 +724,8 @@ void Soak::CheckOneTool() {
 std::string Soak::FiguresNote(const Figures& start, const Figures& end) const {
     const auto pair = [](auto a, auto b) { return std::to_string(a) + "->" + std::to_string(b); };
     return "soak figures: presses=" + std::to_string(presses_) +
+           " presses_gdi=" + std::to_string(presses_ - d3d9Presses_) +
+           " presses_d3d9=" + std::to_string(d3d9Presses_) +
            " handled=" + std::to_string(handled_) + " long=" + std::to_string(longPresses_) +
            " restarts=" + std::to_string(closed_ + killed_) + " closed=" + std::to_string(closed_) +
            " killed=" + std::to_string(killed_) + " restores=" + std::to_string(restores_) +
