@@ -75,6 +75,7 @@ LRESULT CALLBACK CatcherProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             }
             if (catcher.releaseF9OnDisplayChange && !catcher.releasedF9) {
                 catcher.releasedF9 = SendF9(false);
+                catcher.releaseChange = change;
             }
             return 0;
         }

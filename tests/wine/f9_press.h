@@ -86,6 +86,10 @@ struct Catcher {
     Size lastOtherMode;
     bool releaseF9OnDisplayChange = false;
     bool releasedF9 = false;
+    // The change inside whose handler the catcher released F9: the tool's switch,
+    // whatever changes follow it (a full-screen game sets its own mode again when
+    // it comes back, and that change may reach the catcher before HoldF9 returns).
+    DisplayChange releaseChange;
     int pressedAgain = 0;  // how often HoldF9 found the key released by Wine
 };
 extern Catcher catcher;
