@@ -243,10 +243,12 @@ void CheckShow(Report& report, Session& session, const std::string& press, bool 
                           Describe(session))) {
         return;
     }
-    report.Check(catcher.lastChange.size == kGameMode && catcher.lastChange.game == "minimized",
+    // The tool's switch, the one that released F9: the game's own mode set as
+    // it comes back (the mode-setter's, wined3d's) may follow at once.
+    const DisplayChange& change = catcher.releaseChange;
+    report.Check(change.size == kGameMode && change.game == "minimized",
                  press + " switches the display to 800x600 before it shows the game",
-                 "the last change was to " + ToString(catcher.lastChange.size) + " with the game " +
-                     catcher.lastChange.game);
+                 "the switch was to " + ToString(change.size) + " with the game " + change.game);
 
     // Reset and drawing: the game has presented a frame since a new reset.
     std::uint32_t firstFrame = 0;
