@@ -171,7 +171,8 @@ void KeepCursor() {
     GetCursorPos(&now);
     if (now.x == kCursor.x && now.y == kCursor.y) return;
     ++cursorCorrections;
-    MoveMouse(kCursor);
+    // It does not wait: it runs while F9 is held, whose presses must go on.
+    SetCursorPos(kCursor.x, kCursor.y);
 }
 
 bool ResyncCursor(const FullScreenGame& game) {
@@ -180,7 +181,7 @@ bool ResyncCursor(const FullScreenGame& game) {
     // the minimize has been handled.
     bool answered = false;
     for (int i = 0; i < 2; ++i) game.State(&answered);
-    return answered && MoveMouse(kCursor);
+    return answered && SetCursorPos(kCursor.x, kCursor.y);
 }
 
 // A press from Shown: the game iconic and its device lost, the display at
@@ -346,6 +347,8 @@ void RunHeld(Context& context, const Kind& kind) {
     constexpr DWORD kHeldMs = 1500;  // 15 polls: three lock-outs and what lies between
     Size badMode;
     bool wasIconic = false, resynced = true;
+    std::string seen;  // what the driver saw of the game, in ms after the key went down
+    const ULONGLONG downAt = GetTickCount64();
     HoldF9(
         [&] {
             const Size mode = CurrentMode();
@@ -353,11 +356,16 @@ void RunHeld(Context& context, const Kind& kind) {
             KeepCursor();
             // Each minimize lasts at least the lock-out, 500 ms: none is missed.
             const bool iconic = IsIconic(game) != 0;
+            if (iconic != wasIconic) {
+                seen += std::string(iconic ? " minimized +" : " shown +") +
+                        std::to_string(GetTickCount64() - downAt);
+            }
             if (iconic && !wasIconic) resynced = ResyncCursor(session.game) && resynced;
             wasIconic = iconic;
             return false;
         },
         kHeldMs);
+    const ULONGLONG upAt = GetTickCount64() - downAt;
     report.Check(ToolIdle(session.form), "F9 held: the tool answers a message afterwards",
                  "no answer to WM_NULL within 3 s");
     // The tick that read the key just before it went up may have minimized
@@ -396,6 +404,7 @@ void RunHeld(Context& context, const Kind& kind) {
         kActTimeoutMs);
     report.Check(agree, "F9 released: the game, its device and the display agree",
                  Describe(session));
+    report.Note("F9 held, the game seen:" + seen + ", key up +" + std::to_string(upAt));
     report.Note("F9 held: " + std::to_string(minimizes) + " minimizes, " + std::to_string(shows) +
                 " shows, " + std::to_string(session.game.Resets()) + " resets");
     if (IsIconic(game)) {
