@@ -404,7 +404,13 @@ void RunHeld(Context& context, const Kind& kind) {
         kActTimeoutMs);
     report.Check(agree, "F9 released: the game, its device and the display agree",
                  Describe(session));
-    report.Note("F9 held, the game seen:" + seen + ", key up +" + std::to_string(upAt));
+    report.Note("F9 held, the game seen:" + seen + ", key up +" + std::to_string(upAt) +
+                ", the last delayed click +" +
+                (catcher.clicks > catcherClicks ? std::to_string(catcher.lastClickAt - downAt)
+                                                : std::string("none")) +
+                ", the last display change +" +
+                std::to_string(static_cast<long long>(catcher.lastChange.at - downAt)) + " to " +
+                ToString(catcher.lastChange.size));
     report.Note("F9 held: " + std::to_string(minimizes) + " minimizes, " + std::to_string(shows) +
                 " shows, " + std::to_string(session.game.Resets()) + " resets");
     if (IsIconic(game)) {
