@@ -229,6 +229,10 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case WM_SIZE:
             if (wParam != SIZE_MINIMIZED) game.resizePending = true;
             break;
+        case WM_DISPLAYCHANGE:
+            Trace(LOWORD(lParam) == kWidth ? "WM_DISPLAYCHANGE to 800x600"
+                                           : "WM_DISPLAYCHANGE to another size");
+            break;
         case kQueryClicks:
             return game.clicks;
         case kQueryLastClick:
