@@ -29,10 +29,10 @@
 #include <d3d9.h>
 #include <windows.h>
 
-#include <cwchar>
 #include <string>
 
 #include "tests/standin_game/fullscreen_protocol.h"
+#include "tests/standin_game/standin_support.h"
 
 namespace {
 
@@ -44,9 +44,7 @@ constexpr DWORD kFrameMs = 15;     // about 60 frames a second, not a busy loop
 constexpr DWORD kLostPollMs = 20;  // how often a lost device is asked again
 constexpr DWORD kRetryAfterFailureMs = 500;
 
-int clicks = 0;
-bool buttonDown = false;
-LRESULT lastClick = -1;
+ClickCounter clicks;
 
 FullScreenState state = FullScreenState::Starting;
 LRESULT framesSinceReset = 0;
@@ -58,22 +56,13 @@ bool failNextReset = false;
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_LBUTTONDOWN:
-            buttonDown = true;
-            return 0;
         case WM_LBUTTONUP:
-            // A press and release inside the window is one click received.
-            if (buttonDown) {
-                ++clicks;
-                POINT where{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-                ClientToScreen(window, &where);
-                lastClick = MAKELRESULT(where.x, where.y);
-            }
-            buttonDown = false;
+            clicks.OnButton(window, message, lParam);
             return 0;
         case kQueryClicks:
-            return clicks;
+            return clicks.clicks;
         case kQueryLastClick:
-            return lastClick;
+            return clicks.lastClick;
         case kMakeBusy:
             Sleep(static_cast<DWORD>(wParam));
             return 0;
@@ -147,25 +136,10 @@ void TryReset(IDirect3DDevice9* device, const D3DPRESENT_PARAMETERS& created) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    int argc = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    std::wstring title = L"CrossFire";
-    RECT place{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    for (int i = 1; argv != nullptr && i + 1 < argc; ++i) {
-        if (std::wcscmp(argv[i], L"--title") == 0) {
-            title = argv[++i];
-        } else if (std::wcscmp(argv[i], L"--rect") == 0) {
-            RECT asked{};
-            if (std::swscanf(argv[++i], L"%ld,%ld,%ld,%ld", &asked.left, &asked.top, &asked.right,
-                             &asked.bottom) != 4 ||
-                asked.right <= 0 || asked.bottom <= 0) {
-                LocalFree(argv);
-                return 2;
-            }
-            place = asked;
-        }
-    }
-    LocalFree(argv);
+    Placement placement;
+    placement.place = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (!palvex::standin::ReadCommandLine(placement)) return 2;
+    const RECT& place = placement.place;
 
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = WindowProc;
@@ -175,8 +149,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     windowClass.lpszClassName = kClassName;
     RegisterClassW(&windowClass);
 
-    HWND window = CreateWindowExW(0, kClassName, title.c_str(), WS_POPUP, place.left, place.top,
-                                  place.right, place.bottom, nullptr, nullptr, instance, nullptr);
+    HWND window =
+        CreateWindowExW(0, kClassName, placement.title.c_str(), WS_POPUP, place.left, place.top,
+                        place.right, place.bottom, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) return 1;
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);

@@ -42,10 +42,10 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cwchar>
 #include <string>
 
 #include "tests/standin_game/fullscreen_protocol.h"
+#include "tests/standin_game/standin_support.h"
 
 namespace {
 
@@ -73,9 +73,7 @@ struct Game {
     LRESULT framesSinceReset = 0;
     std::uint32_t firstFrameAfterReset = 0;
 
-    int clicks = 0;
-    bool buttonDown = false;
-    LRESULT lastClick = -1;
+    ClickCounter clicks;
 };
 Game game;
 
@@ -207,18 +205,10 @@ void Render() {
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_LBUTTONDOWN:
-            game.buttonDown = true;
+            game.clicks.OnButton(window, message, lParam);
             return 0;
         case WM_LBUTTONUP:
-            // A press and release inside the window is one click received.
-            if (game.buttonDown) {
-                ++game.clicks;
-                POINT where{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-                ClientToScreen(window, &where);
-                game.lastClick = MAKELRESULT(where.x, where.y);
-                Trace("click");
-            }
-            game.buttonDown = false;
+            if (game.clicks.OnButton(window, message, lParam)) Trace("click");
             return 0;
         case WM_ACTIVATEAPP:
             game.active = wParam != FALSE;
@@ -234,9 +224,9 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                                            : "WM_DISPLAYCHANGE to another size");
             break;
         case kQueryClicks:
-            return game.clicks;
+            return game.clicks.clicks;
         case kQueryLastClick:
-            return game.lastClick;
+            return game.clicks.lastClick;
         case kMakeBusy:
             Sleep(static_cast<DWORD>(wParam));
             return 0;
@@ -315,25 +305,10 @@ void Turn() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    int argc = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    std::wstring title = L"CrossFire";
-    RECT place{40, 40, 640, 480};  // left, top, width, height
-    for (int i = 1; argv != nullptr && i + 1 < argc; ++i) {
-        if (std::wcscmp(argv[i], L"--title") == 0) {
-            title = argv[++i];
-        } else if (std::wcscmp(argv[i], L"--rect") == 0) {
-            RECT asked{};
-            if (std::swscanf(argv[++i], L"%ld,%ld,%ld,%ld", &asked.left, &asked.top, &asked.right,
-                             &asked.bottom) != 4 ||
-                asked.right <= 0 || asked.bottom <= 0) {
-                LocalFree(argv);
-                return 2;
-            }
-            place = asked;
-        }
-    }
-    LocalFree(argv);
+    Placement placement;
+    placement.place = {40, 40, 640, 480};
+    if (!palvex::standin::ReadCommandLine(placement)) return 2;
+    const RECT& place = placement.place;
 
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = WindowProc;
@@ -343,8 +318,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     RegisterClassW(&windowClass);
 
     game.window =
-        CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, place.left, place.top,
-                        place.right, place.bottom, nullptr, nullptr, instance, nullptr);
+        CreateWindowExW(0, kClassName, placement.title.c_str(), WS_OVERLAPPEDWINDOW, place.left,
+                        place.top, place.right, place.bottom, nullptr, nullptr, instance, nullptr);
     if (game.window == nullptr) return 1;
     ShowWindow(game.window, SW_SHOWNORMAL);
     if (!CreateSwapChain()) {

@@ -23,19 +23,21 @@
 // Post it (PostMessage): a sender would wait out the busy time itself.
 #include <windows.h>
 
-#include <cwchar>
 #include <string>
 
+#include "tests/standin_game/standin_support.h"
+
 namespace {
+
+using palvex::standin::ClickCounter;
+using palvex::standin::Placement;
 
 constexpr UINT kQueryClicks = WM_APP + 1;
 constexpr UINT kQueryLastClick = WM_APP + 2;
 constexpr UINT kMakeBusy = WM_APP + 3;
 constexpr wchar_t kClassName[] = L"PalvexStandInGame";
 
-int clicks = 0;
-bool buttonDown = false;
-LRESULT lastClick = -1;
+ClickCounter clicks;
 
 void Paint(HWND window) {
     PAINTSTRUCT paint;
@@ -47,9 +49,10 @@ void Paint(HWND window) {
     DeleteObject(background);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 255));
-    const std::wstring text = L"Stand-in game\nLeft clicks received: " + std::to_wstring(clicks) +
-                              L"\nDesktop: " + std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) +
-                              L" x " + std::to_wstring(GetSystemMetrics(SM_CYSCREEN));
+    const std::wstring text = L"Stand-in game\nLeft clicks received: " +
+                              std::to_wstring(clicks.clicks) + L"\nDesktop: " +
+                              std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L" x " +
+                              std::to_wstring(GetSystemMetrics(SM_CYSCREEN));
     RECT box = client;
     DrawTextW(dc, text.c_str(), -1, &box, DT_CENTER | DT_CALCRECT);
     const int textHeight = box.bottom - box.top;
@@ -62,17 +65,10 @@ void Paint(HWND window) {
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_LBUTTONDOWN:
-            buttonDown = true;
+            clicks.OnButton(window, message, lParam);
             return 0;
         case WM_LBUTTONUP:
-            // A press and release inside the window is one click received.
-            if (buttonDown) {
-                ++clicks;
-                POINT where{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-                ClientToScreen(window, &where);
-                lastClick = MAKELRESULT(where.x, where.y);
-            }
-            buttonDown = false;
+            clicks.OnButton(window, message, lParam);
             InvalidateRect(window, nullptr, TRUE);
             return 0;
         case WM_SIZE:
@@ -80,9 +76,9 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             InvalidateRect(window, nullptr, TRUE);
             break;
         case kQueryClicks:
-            return clicks;
+            return clicks.clicks;
         case kQueryLastClick:
-            return lastClick;
+            return clicks.lastClick;
         case kMakeBusy:
             Sleep(static_cast<DWORD>(wParam));
             return 0;
@@ -99,25 +95,10 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    int argc = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    std::wstring title = L"CrossFire";
-    RECT place{40, 40, 640, 480};  // left, top, width, height
-    for (int i = 1; argv != nullptr && i + 1 < argc; ++i) {
-        if (std::wcscmp(argv[i], L"--title") == 0) {
-            title = argv[++i];
-        } else if (std::wcscmp(argv[i], L"--rect") == 0) {
-            RECT asked{};
-            if (std::swscanf(argv[++i], L"%ld,%ld,%ld,%ld", &asked.left, &asked.top, &asked.right,
-                             &asked.bottom) != 4 ||
-                asked.right <= 0 || asked.bottom <= 0) {
-                LocalFree(argv);
-                return 2;
-            }
-            place = asked;
-        }
-    }
-    LocalFree(argv);
+    Placement placement;
+    placement.place = {40, 40, 640, 480};
+    if (!palvex::standin::ReadCommandLine(placement)) return 2;
+    const RECT& place = placement.place;
 
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = WindowProc;
@@ -127,8 +108,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     RegisterClassW(&windowClass);
 
     HWND window =
-        CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, place.left, place.top,
-                        place.right, place.bottom, nullptr, nullptr, instance, nullptr);
+        CreateWindowExW(0, kClassName, placement.title.c_str(), WS_OVERLAPPEDWINDOW, place.left,
+                        place.top, place.right, place.bottom, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) return 1;
     ShowWindow(window, SW_SHOWNORMAL);
 

@@ -26,10 +26,10 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cwchar>
 #include <string>
 
 #include "tests/standin_game/fullscreen_protocol.h"
+#include "tests/standin_game/standin_support.h"
 
 namespace {
 
@@ -51,9 +51,7 @@ struct Game {
     LRESULT framesSinceReset = 0;
     std::uint32_t firstFrameAfterReset = 0;
 
-    int clicks = 0;
-    bool buttonDown = false;
-    LRESULT lastClick = -1;
+    ClickCounter clicks;
 };
 Game game;
 
@@ -152,7 +150,7 @@ void Paint(HWND window) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 255));
     const std::wstring text = L"Stand-in game (sets the display mode)\nLeft clicks received: " +
-                              std::to_wstring(game.clicks) + L"\nResets: " +
+                              std::to_wstring(game.clicks.clicks) + L"\nResets: " +
                               std::to_wstring(game.resets) + L"\nDisplay: " +
                               std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L" x " +
                               std::to_wstring(GetSystemMetrics(SM_CYSCREEN));
@@ -172,18 +170,10 @@ void Paint(HWND window) {
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_LBUTTONDOWN:
-            game.buttonDown = true;
+            game.clicks.OnButton(window, message, lParam);
             return 0;
         case WM_LBUTTONUP:
-            // A press and release inside the window is one click received.
-            if (game.buttonDown) {
-                ++game.clicks;
-                POINT where{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-                ClientToScreen(window, &where);
-                game.lastClick = MAKELRESULT(where.x, where.y);
-                Trace("click");
-            }
-            game.buttonDown = false;
+            if (game.clicks.OnButton(window, message, lParam)) Trace("click");
             InvalidateRect(window, nullptr, TRUE);
             return 0;
         case WM_ACTIVATEAPP:
@@ -213,9 +203,9 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             InvalidateRect(window, nullptr, TRUE);
             break;
         case kQueryClicks:
-            return game.clicks;
+            return game.clicks.clicks;
         case kQueryLastClick:
-            return game.lastClick;
+            return game.clicks.lastClick;
         case kMakeBusy:
             Sleep(static_cast<DWORD>(wParam));
             return 0;
@@ -247,17 +237,9 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    int argc = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    std::wstring title = L"CrossFire";
-    for (int i = 1; argv != nullptr && i + 1 < argc; ++i) {
-        if (std::wcscmp(argv[i], L"--title") == 0) {
-            title = argv[++i];
-        } else if (std::wcscmp(argv[i], L"--rect") == 0) {
-            ++i;  // see above
-        }
-    }
-    LocalFree(argv);
+    // Its place is always the whole screen: a --rect is taken and left unused.
+    Placement placement;
+    (void)palvex::standin::ReadCommandLine(placement);
 
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = WindowProc;
@@ -266,9 +248,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     windowClass.lpszClassName = kClassName;
     RegisterClassW(&windowClass);
 
-    game.window =
-        CreateWindowExW(0, kClassName, title.c_str(), WS_POPUP, 0, 0, static_cast<int>(kWidth),
-                        static_cast<int>(kHeight), nullptr, nullptr, instance, nullptr);
+    game.window = CreateWindowExW(0, kClassName, placement.title.c_str(), WS_POPUP, 0, 0,
+                                  static_cast<int>(kWidth), static_cast<int>(kHeight), nullptr,
+                                  nullptr, instance, nullptr);
     if (game.window == nullptr) return 1;
     SetGameMode();
     if (game.state != FullScreenState::Running) return 3;

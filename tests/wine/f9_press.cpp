@@ -153,4 +153,26 @@ void NotePressedAgain(Report& report) {
                 " times");
 }
 
+bool ToolIdle(HWND form) {
+    DWORD_PTR result = 0;
+    return SendWithTimeout(form, WM_NULL, 0, 0, result);
+}
+
+bool UncheckC1(Report& report, HWND form) {
+    HWND c1 = GetDlgItem(form, kIdC1);
+    RECT box{};
+    if (c1) GetWindowRect(c1, &box);
+    DWORD_PTR check = BST_CHECKED;
+    const bool unchecked = c1 && BringToForeground(form) &&
+                           ClickAt({box.left + 6, (box.top + box.bottom) / 2}) &&
+                           PollUntil(
+                               [&] {
+                                   SendWithTimeout(c1, BM_GETCHECK, 0, 0, check);
+                                   return check == BST_UNCHECKED;
+                               },
+                               3000);
+    return report.Check(unchecked, "a click on C1 unchecks it",
+                        c1 ? "BM_GETCHECK is " + std::to_string(check) : "no C1");
+}
+
 }  // namespace palvex_driver

@@ -57,6 +57,13 @@ bool NoGameYet(Report& report);
 // Checks that the tool's watcher minimizes the tool once the game is up.
 bool WatcherMinimizes(Report& report, HWND form);
 
+// Returns once the tool's thread is back in its message loop: a tick that was
+// running has ended. False when it does not answer within 3 s.
+bool ToolIdle(HWND form);
+
+// Clicks C1 as the player does, on its box, and waits until it is unchecked.
+bool UncheckC1(Report& report, HWND form);
+
 // ---------------------------------------------------------------------------
 // The catcher: a window of the driver's under kCursor, behind the game, that
 // never takes the focus (a window that takes the X input focus makes Wine

@@ -45,13 +45,6 @@ bool PressToShow() {
     return HoldF9([] { return false; }, kActTimeoutMs, true);
 }
 
-// Returns once the tool's thread is back in its message loop: a tick that was
-// running has ended.
-bool ToolIdle(HWND form) {
-    DWORD_PTR result = 0;
-    return SendWithTimeout(form, WM_NULL, 0, 0, result);
-}
-
 // ---------------------------------------------------------------------------
 
 // What a scenario has running.
@@ -61,24 +54,6 @@ struct Session {
     HWND form = nullptr;
     ~Session() { CloseCatcher(); }
 };
-
-// Clicks C1 as the player does, on its box, and waits until it is unchecked.
-bool UncheckC1(Report& report, HWND form) {
-    HWND c1 = GetDlgItem(form, kIdC1);
-    RECT box{};
-    if (c1) GetWindowRect(c1, &box);
-    DWORD_PTR check = BST_CHECKED;
-    const bool unchecked = c1 && BringToForeground(form) &&
-                           ClickAt({box.left + 6, (box.top + box.bottom) / 2}) &&
-                           PollUntil(
-                               [&] {
-                                   SendWithTimeout(c1, BM_GETCHECK, 0, 0, check);
-                                   return check == BST_UNCHECKED;
-                               },
-                               3000);
-    return report.Check(unchecked, "a click on C1 unchecks it",
-                        c1 ? "BM_GETCHECK is " + std::to_string(check) : "no C1");
-}
 
 // Puts the tool window back as the player would: the toggle's own minimize
 // must show.

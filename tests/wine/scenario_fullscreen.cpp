@@ -88,30 +88,6 @@ struct Session {
     HWND form = nullptr;
 };
 
-// Returns once the tool's thread is back in its message loop: a tick that was
-// running has ended.
-bool ToolIdle(HWND form) {
-    DWORD_PTR result = 0;
-    return SendWithTimeout(form, WM_NULL, 0, 0, result);
-}
-
-bool UncheckC1(Report& report, HWND form) {
-    HWND c1 = GetDlgItem(form, kIdC1);
-    RECT box{};
-    if (c1) GetWindowRect(c1, &box);
-    DWORD_PTR check = BST_CHECKED;
-    const bool unchecked = c1 && BringToForeground(form) &&
-                           ClickAt({box.left + 6, (box.top + box.bottom) / 2}) &&
-                           PollUntil(
-                               [&] {
-                                   SendWithTimeout(c1, BM_GETCHECK, 0, 0, check);
-                                   return check == BST_UNCHECKED;
-                               },
-                               3000);
-    return report.Check(unchecked, "a click on C1 unchecks it",
-                        c1 ? "BM_GETCHECK is " + std::to_string(check) : "no C1");
-}
-
 // The tool (C1 unchecked if asked), the catcher with the cursor on it, then
 // the game over the whole screen at 800 x 600, and the tool minimized by its
 // watcher.

@@ -110,12 +110,6 @@ double TimePress(const std::function<bool()>& reached, bool releaseOnDisplayChan
     return took;
 }
 
-// Returns once the tool's thread is back in its message loop.
-bool ToolIdle(HWND form) {
-    DWORD_PTR result = 0;
-    return SendWithTimeout(form, WM_NULL, 0, 0, result);
-}
-
 // Reports a failed step (only failures: a passing step would add a line per press).
 bool Step(Report& report, bool ok, const std::string& name, const std::string& detail) {
     if (!ok) report.Fail(name, detail);
