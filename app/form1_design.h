@@ -11,7 +11,7 @@ namespace palvex {
 
 const FormDesign& Form1Design();
 
-// Maker texts that the handlers use again after the design has set them.
+// Maker texts that start-up and the link write again after Form1 was built with them.
 inline constexpr std::string_view kClanTag = PALVEX_CLAN_TAG;
 inline constexpr std::string_view kVoiceChannel = PALVEX_YY_CHANNEL;
 inline constexpr std::string_view kWebsiteAddress = PALVEX_WEBSITE_ADDRESS;

@@ -1,7 +1,7 @@
 // The labels program: the floor plus every text the tool's window shows, drawn
-// in its place, colour and font from the tool's own design table (the
-// captions of its labels, check boxes and button, the contents of its text
-// boxes, its title), in a window of the design's client size and background.
+// in its place, colour and font from Form1Design() (the captions of its
+// labels, check boxes and button, the contents of its text boxes, its title),
+// in a window of Form1's client size and background.
 // No child window and no logic: what the text itself costs.
 #include <cmath>
 #include <string>

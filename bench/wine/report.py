@@ -357,8 +357,8 @@ def main():
     w("")
     w("*labels* is the floor plus every text the tool's window shows (the captions of its "
       "labels, check boxes and button, the contents of its text boxes, its title), drawn with "
-      "`DrawTextW` in its place, colour and font from the tool's own design table "
-      "(`app/form1_design`), in a window of the design's size and background: what the text "
+      "`DrawTextW` in its place, colour and font from `Form1Design()` "
+      "(`app/form1_design`), in a window of Form1's size and background: what the text "
       "itself costs (its Chinese fonts above all). PalvexCF / labels is what the tool's own "
       "code costs beyond that text.")
     w("")

@@ -346,7 +346,7 @@ void FormWindow::CreateControls() {
         if (design.kind == ControlKind::CheckBox || design.kind == ControlKind::TextBox) {
             classic.push_back(child.window);
         }
-        // By tab index, and in the design table's order for equal indexes: sorted as
+        // By tab index, and in FormDesign::controls' order for equal indexes: sorted as
         // they come, which needs none of std::stable_sort's code in the exe.
         if (TakesFocus(design.kind)) {
             auto at = focusable.end();
