@@ -169,6 +169,18 @@ start() {
         show_log "$logs/wineboot.log"
         exit 1
     fi
+    # Every program of the prefix opens in the 1024 x 768 desktop "palvextest",
+    # so a scenario's driver starts with plain "wine": a launching
+    # "explorer /desktop=..." would stay for the driver's life with a top-level
+    # window whose thread never reads its messages, and every broadcast of the
+    # tool's or a game's display switch (WM_DISPLAYCHANGE) would wait 2 s for it.
+    if ! { timeout 60 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d palvextest /f &&
+        timeout 60 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v palvextest /d 1024x768 /f; } \
+        </dev/null >>"$logs/wineboot.log" 2>&1; then
+        echo "could not make palvextest the prefix's desktop"
+        show_log "$logs/wineboot.log"
+        exit 1
+    fi
     echo "fresh Wine prefix $prefix ready after $((SECONDS - started)) s"
 }
 
@@ -199,12 +211,11 @@ run() {
     win_exe=$(winepath -w "$exe" 2>>"$log")
     win_result=$(winepath -w "$result" 2>>"$log")
 
-    # explorer returns at once when the desktop already exists, and hosts it
-    # when it does not: never wait for it, wait for the result file.
-    # The redirections cover the whole background job: nothing of it may keep
-    # this script's stdout open.
-    (cd "$state" && exec setsid wine explorer /desktop=palvextest,1024x768 \
-        "$win_driver" "$scenario" "$win_result" "$win_exe") </dev/null >>"$log" 2>&1 &
+    # The driver opens in the prefix's desktop (see start); wait for its
+    # result file. The redirections cover the whole background job: nothing
+    # of it may keep this script's stdout open.
+    (cd "$state" && exec setsid wine "$win_driver" "$scenario" "$win_result" "$win_exe") \
+        </dev/null >>"$log" 2>&1 &
 
     local deadline=$((SECONDS + PALVEX_WINE_SCENARIO_TIMEOUT))
     until grep -qx DONE "$result" 2>/dev/null; do
