@@ -139,6 +139,25 @@ stop() {
     rm -f "$holder_file"
 }
 
+# Every program of the prefix opens in the 1024 x 768 desktop "palvextest",
+# so a scenario's driver starts with plain "wine": a launching
+# "explorer /desktop=..." would stay for the driver's life with a top-level
+# window whose thread never reads its messages, and every broadcast of the
+# tool's or a game's display switch (WM_DISPLAYCHANGE) would wait 2 s for it.
+# The mark in STATE_DIR says it is done (a session started before it was
+# gets it at its next run).
+own_desktop() {
+    [[ -f $state/own-desktop ]] && return 0
+    if ! { timeout 60 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d palvextest /f &&
+        timeout 60 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v palvextest /d 1024x768 /f; } \
+        </dev/null >>"$logs/wineboot.log" 2>&1; then
+        echo "could not make palvextest the prefix's desktop"
+        show_log "$logs/wineboot.log"
+        return 1
+    fi
+    touch "$state/own-desktop"
+}
+
 start() {
     check_holder take || exit 1
     end_session # anything left from an earlier run in this directory
@@ -169,18 +188,7 @@ start() {
         show_log "$logs/wineboot.log"
         exit 1
     fi
-    # Every program of the prefix opens in the 1024 x 768 desktop "palvextest",
-    # so a scenario's driver starts with plain "wine": a launching
-    # "explorer /desktop=..." would stay for the driver's life with a top-level
-    # window whose thread never reads its messages, and every broadcast of the
-    # tool's or a game's display switch (WM_DISPLAYCHANGE) would wait 2 s for it.
-    if ! { timeout 60 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d palvextest /f &&
-        timeout 60 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v palvextest /d 1024x768 /f; } \
-        </dev/null >>"$logs/wineboot.log" 2>&1; then
-        echo "could not make palvextest the prefix's desktop"
-        show_log "$logs/wineboot.log"
-        exit 1
-    fi
+    own_desktop || exit 1
     echo "fresh Wine prefix $prefix ready after $((SECONDS - started)) s"
 }
 
@@ -204,6 +212,7 @@ run() {
 
     wine_env
     ensure_wineserver
+    own_desktop || exit 1
     local result=$state/results/$scenario.txt log=$logs/$scenario.log
     rm -f "$result" "$result.bmp"
     local win_driver win_exe win_result
