@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# check_zip.sh SOURCE WORK: scripts/release, run as typed in a fresh clone of
+# SOURCE's committed files, gives what a player downloads and what a maintainer
+# publishes: dist/PalvexCF-VERSION.zip with VERSION the CMake project version,
+# holding exactly PalvexCF.exe, its SHA-256 and 使用说明.txt (the README's
+# player notes, UTF-8 with a byte-order mark and CRLF, without Markdown marks),
+# its name readable as GBK and as UTF-8; the zip's own .sha256; BUILDINFO.txt
+# with the commit and the cross toolchain's versions; and the zip's SHA-256 as
+# the last line printed.
+set -uo pipefail
+source_dir=$(realpath "${1:?usage: check_zip.sh SOURCE WORK}")
+work=$(realpath -m "${2:?usage: check_zip.sh SOURCE WORK}")
+rm -rf "$work"
+mkdir -p "$work"
+clone=$work/clone
+git clone -q "$source_dir" "$clone" || { echo "FAIL git clone $source_dir"; exit 1; }
+cd "$clone" || exit 1
+
+./scripts/release >"$work/release.out" 2>&1
+rc=$?
+tail -n 5 "$work/release.out"
+[[ $rc -eq 0 ]] || { echo "FAIL scripts/release exited $rc"; cat "$work/release.out"; exit 1; }
+
+failures=0
+check() {
+    local what=$1
+    shift
+    if "$@"; then echo "PASS $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
+}
+
+version=$(sed -n 's/^project(PalvexCF VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+zip=dist/PalvexCF-$version.zip
+check "the zip is named from the project version $version" test -s "$zip"
+[[ -s $zip ]] || exit 1
+check "the zip's .sha256 matches it" bash -c 'cd dist && sha256sum --quiet -c "$1.sha256"' _ \
+    "$(basename "$zip")"
+zip_hash=$(sha256sum "$zip" | cut -d' ' -f1)
+check "the zip's SHA-256 is the last line printed" \
+    bash -c '[[ $(tail -n 1 "$1") == *"$2" ]]' _ "$work/release.out" "$zip_hash"
+
+unpacked=$work/unpacked
+mkdir -p "$unpacked"
+check "unzip reads the zip without error" unzip -q "$zip" -d "$unpacked"
+check "the zip holds exactly the exe, its SHA-256 and 使用说明.txt" \
+    bash -c '[[ $(cd "$1" && ls | sort | tr "\n" " ") == "PalvexCF.exe PalvexCF.exe.sha256 使用说明.txt " ]]' \
+    _ "$unpacked"
+check "the exe's SHA-256 in the zip matches it" \
+    bash -c 'cd "$1" && sha256sum --quiet -c PalvexCF.exe.sha256' _ "$unpacked"
+# Explorer's zip folder on a Chinese Windows reads names in GBK.
+check "the notes' name is GBK in the zip's header" \
+    python3 -c 'import sys, zipfile
+names = [i.orig_filename.encode("cp437") for i in zipfile.ZipFile(sys.argv[1]).infolist()]
+sys.exit("使用说明.txt".encode("gbk") not in names)' "$zip"
+
+notes=$unpacked/使用说明.txt
+check "使用说明.txt begins with a byte-order mark" \
+    bash -c '[[ $(head -c 3 "$1" | od -An -tx1 | tr -d " ") == efbbbf ]]' _ "$notes"
+check "every line of 使用说明.txt ends in CRLF" \
+    bash -c '! grep -qv $'"'"'\r$'"'"' "$1"' _ "$notes"
+check "使用说明.txt names the version" grep -q "PalvexCF $version" "$notes"
+for text in "先开本工具" "Press F9 briefly" "certutil" "Run as administrator" "SmartScreen"; do
+    check "使用说明.txt says \"$text\"" grep -qF "$text" "$notes"
+done
+check "使用说明.txt has no Markdown marks" bash -c '! grep -qE "\*\*|\`|^#|<!--" "$1"' _ "$notes"
+
+check "BUILDINFO.txt names the commit" grep -qx "commit $(git rev-parse HEAD)" dist/BUILDINFO.txt
+check "BUILDINFO.txt gives the cross compiler's and binutils' versions" \
+    bash -c 'grep -q "^g++-mingw-w64-i686-win32 [0-9]" "$1" && grep -q "^binutils-mingw-w64-i686 [0-9]" "$1"' \
+    _ dist/BUILDINFO.txt
+((failures == 0)) || { echo "$failures check(s) failed"; exit 1; }
