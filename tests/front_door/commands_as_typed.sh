@@ -23,7 +23,7 @@ check() { # condition text, then the command
 }
 
 # The scripts the README names, as it writes them: scripts/NAME.
-mapfile -t scripts < <(grep -o 'scripts/[a-z_]*\(\.py\)\{0,1\}' README.md | sort -u)
+mapfile -t scripts < <(grep -o 'scripts/[a-z][a-z_]*\(\.py\)\{0,1\}' README.md | sort -u)
 check "the README names scripts/run and scripts/test" \
     bash -c '[[ " $* " == *" scripts/run "* && " $* " == *" scripts/test "* ]]' _ "${scripts[@]}"
 
