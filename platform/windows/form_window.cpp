@@ -319,7 +319,8 @@ void FormWindow::CreateForm() {
 
 void FormWindow::CreateControls() {
     // Form1's own controls first, so that the panel exists before its children.
-    for (const Parent pass : {Parent::Form1, Parent::Frame1}) {
+    for (const std::optional<ControlId> pass :
+         {std::optional<ControlId>(), std::optional(ControlId::Frame1)}) {
         for (const ControlDesign& control : design_.controls) {
             if (control.parent != pass) continue;
             if (IsWindowed(control.kind)) {
@@ -384,7 +385,7 @@ void FormWindow::CreateChild(const ControlDesign& control) {
             return;
     }
     HWND parent = form_;
-    if (control.parent == Parent::Frame1) parent = FindChild(ControlId::Frame1)->window;
+    if (control.parent == ControlId::Frame1) parent = FindChild(ControlId::Frame1)->window;
 
     const RECT at = PixelRect(control.bounds);
     const std::wstring text = Utf8ToUtf16(control.text);
@@ -408,7 +409,7 @@ void FormWindow::CreateChild(const ControlDesign& control) {
 void FormWindow::StackChildren() {
     HWND above = HWND_TOP;
     for (const Child& child : children_) {
-        if (child.design->parent != Parent::Form1) continue;
+        if (child.design->parent != std::nullopt) continue;
         ::SetWindowPos(child.window, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         above = child.window;
     }
@@ -431,7 +432,7 @@ void FormWindow::RelayToToolTips(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void FormWindow::CreateToolTips() {
     for (const Label& label : labels_) {
-        if (label.design->tooltip.empty() || label.design->parent != Parent::Form1) continue;
+        if (label.design->tooltip.empty() || label.design->parent != std::nullopt) continue;
         if (!tips_) {
             // Owned by the form, so it goes when the form goes.
             tips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
@@ -514,7 +515,7 @@ void FormWindow::SetLabelCaption(ControlId label, std::wstring caption) {
     Label& target = FindLabel(label);
     target.caption = std::move(caption);
     const HWND surface =
-        target.design->parent == Parent::Frame1 ? FindChild(ControlId::Frame1)->window : form_;
+        target.design->parent == ControlId::Frame1 ? FindChild(ControlId::Frame1)->window : form_;
     ::InvalidateRect(surface, &target.rect, TRUE);
 }
 
@@ -577,7 +578,7 @@ void FormWindow::OnPaint() {
     if (!dc) return;
     ::FillRect(dc, &paint.rcPaint, BrushFor(design_.background));
     PaintShapes(dc);
-    PaintLabels(dc, Parent::Form1);
+    PaintLabels(dc, std::nullopt);
     ::EndPaint(form_, &paint);
 }
 
@@ -589,7 +590,7 @@ void FormWindow::OnPanelPaint(HWND panel) {
     const Rgb background =
         frame && frame->design->background ? *frame->design->background : design_.background;
     ::FillRect(dc, &paint.rcPaint, BrushFor(background));
-    PaintLabels(dc, Parent::Frame1);
+    PaintLabels(dc, ControlId::Frame1);
     ::EndPaint(panel, &paint);
 }
 
@@ -604,7 +605,7 @@ void FormWindow::PaintShapes(HDC dc) const {
 
 // Bottom of the stack first, so that upper labels are drawn over lower ones.
 // Each label's text wraps at its width and is cut off at its height.
-void FormWindow::PaintLabels(HDC dc, Parent parent) const {
+void FormWindow::PaintLabels(HDC dc, std::optional<ControlId> parent) const {
     ::SetBkMode(dc, TRANSPARENT);
     for (auto label = labels_.rbegin(); label != labels_.rend(); ++label) {
         if (label->design->parent != parent || label->caption.empty()) continue;
@@ -868,8 +869,8 @@ FormWindow::Label& FormWindow::FindLabel(ControlId id) {
 // when it shows the hand cursor.
 const FormWindow::Label* FormWindow::LinkAt(POINT at) const {
     for (const Label& label : labels_) {
-        if (label.design->parent == Parent::Form1 && ::PtInRect(&label.rect, at)) {
-            return label.design->handCursor ? &label : nullptr;
+        if (label.design->parent == std::nullopt && ::PtInRect(&label.rect, at)) {
+            return label.design->link ? &label : nullptr;
         }
     }
     return nullptr;

@@ -86,7 +86,7 @@ private:
 
     void OnPaint();
     void OnPanelPaint(HWND panel);
-    void PaintLabels(HDC dc, Parent parent) const;
+    void PaintLabels(HDC dc, std::optional<ControlId> parent) const;
     void PaintShapes(HDC dc) const;
     std::optional<LRESULT> OnControlNotification(UINT message, WPARAM wParam, LPARAM lParam);
     HBRUSH OnControlColour(HDC dc, HWND control);
