@@ -53,5 +53,7 @@ void RunStartupTime(Context& context);
 DWORD StartupTimeTimeoutMs();
 void RunWaitWindow(Context& context);
 void RunWaitGame(Context& context);
+// A monitor of another DPI (scenario_dpi.cpp).
+void RunDpi(Context& context);
 
 }  // namespace palvex_driver
