@@ -47,6 +47,7 @@ constexpr Scenario kScenarios[] = {
     {L"fullscreen-modeset-without-c1", RunFullScreenModesetWithoutC1, true},
     {L"fullscreen-modeset-reset-fails", RunFullScreenModesetResetFails, true},
     {L"dpi", RunDpi, true},
+    {L"texts", RunTexts, false},
     {L"soak", RunSoak, true, SoakTimeoutMs},
     // For scripts/bench: measurements, not tests (scenario_reaction.cpp).
     {L"reaction", RunReaction, true, ReactionTimeoutMs},

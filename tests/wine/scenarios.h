@@ -55,5 +55,7 @@ void RunWaitWindow(Context& context);
 void RunWaitGame(Context& context);
 // A monitor of another DPI (scenario_dpi.cpp).
 void RunDpi(Context& context);
+// Whether each one-line label's text fits it (scenario_texts.cpp).
+void RunTexts(Context& context);
 
 }  // namespace palvex_driver

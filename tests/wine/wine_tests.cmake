@@ -101,3 +101,9 @@ foreach(dpi 120 144)
   set_tests_properties(wine.dpi${dpi} PROPERTIES
     FIXTURES_REQUIRED palvex_wine_${dpi} RESOURCE_LOCK wine TIMEOUT 240)
 endforeach()
+
+# Every one-line label's text fits it at 96 dpi (scenario_texts.cpp).
+add_test(NAME wine.texts
+  COMMAND bash ${PALVEX_WINE_DIR}/wine_session.sh run ${PALVEX_WINE_STATE}
+          ${PALVEX_WINDOWS_BIN_ABS} texts)
+set_tests_properties(wine.texts PROPERTIES FIXTURES_REQUIRED palvex_wine RESOURCE_LOCK wine TIMEOUT 240)
