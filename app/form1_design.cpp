@@ -148,6 +148,67 @@ constexpr std::array kControls{
                   .outlinePixels = 2},
 };
 
+// The hand over Label3: a white pointing hand with a blue cuff, its hotspot
+// on the tip of the index finger.
+constexpr std::array<Rgb, 16> kStandardPalette{{
+    {0, 0, 0},
+    {128, 0, 0},
+    {0, 128, 0},
+    {128, 128, 0},
+    {0, 0, 128},
+    {128, 0, 128},
+    {0, 128, 128},
+    {192, 192, 192},
+    {128, 128, 128},
+    {255, 0, 0},
+    {0, 255, 0},
+    {255, 255, 0},
+    {0, 0, 255},
+    {255, 0, 255},
+    {0, 255, 255},
+    {255, 255, 255},
+}};
+// K outline, W white, g the shade of the white, B blue cuff, b its dark stripe.
+constexpr std::array<CursorDesign::Symbol, 5> kHandSymbols{{
+    {'K', 0},
+    {'W', 15},
+    {'g', 7},
+    {'B', 12},
+    {'b', 4},
+}};
+constexpr std::array<std::string_view, 29> kHandRows{
+    "",
+    "           KK",
+    "          KWWK",
+    "          KWWK",
+    "          KWWK",
+    "          KWWK",
+    "          KWWK",
+    "          KWWKKK",
+    "          KWWKWWKKK",
+    "          KWWKWWKWWKK",
+    "          KWWKWWKWWKWWK",
+    "    KKK   KWWKWWKWWKWWK",
+    "    KWWK  KWWWWWWWWWWWK",
+    "    KWWWK KWWWWWWWWWWWK",
+    "     KWWWKKWWWWWWWWWWWK",
+    "      KWWWKWWWWWWWWWWWK",
+    "      KWWWWWWWWWWWWWWWK",
+    "       KWWWWWWWWWWWWWgK",
+    "        KWWWWWWWWWWWWgK",
+    "        KWWWWWWWWWWWgK",
+    "         KWWWWWWWWWWgK",
+    "         KWWWWWWWWWgK",
+    "          KWWWWWWWWgK",
+    "          KKKKKKKKKKK",
+    "          KBBBBBBBBBK",
+    "          KBBBBBBBBBK",
+    "          KbbbbbbbbbK",
+    "          KBBBBBBBBBK",
+    "          KKKKKKKKKKK",
+};
+constexpr CursorDesign kHandCursor{32, 12, 1, kStandardPalette, kHandSymbols, kHandRows};
+
 constexpr std::array kTimers{
     TimerDesign{TimerId::Timer1, 100, true},   TimerDesign{TimerId::Timer2, 500, false},
     TimerDesign{TimerId::Timer3, 60000, true}, TimerDesign{TimerId::Timer4, 1000, true},
@@ -165,6 +226,7 @@ constexpr FormDesign kForm1{
     .timers = kTimers,
     .initialFocus = ControlId::Command3,
     .defaultButton = ControlId::Command3,
+    .linkCursor = &kHandCursor,
 };
 
 }  // namespace

@@ -53,6 +53,21 @@ struct ControlDesign {
     int outlinePixels = 0;       // shapes: width of the outline
 };
 
+// A cursor drawn as rows of symbols, one a pixel, each standing for a colour
+// of a 16-colour palette; a blank (or a row's end) is transparent.
+struct CursorDesign {
+    struct Symbol {
+        char symbol;
+        int paletteIndex;
+    };
+    int size = 32;  // pixels wide and high
+    int hotspotX = 0;
+    int hotspotY = 0;
+    std::span<const Rgb> palette{};  // 16 colours
+    std::span<const Symbol> symbols{};
+    std::span<const std::string_view> rows{};  // from the top
+};
+
 struct TimerDesign {
     TimerId id{};
     int intervalMs = 0;
@@ -70,6 +85,7 @@ struct FormDesign {
     std::span<const TimerDesign> timers{};
     ControlId initialFocus{};
     ControlId defaultButton{};
+    const CursorDesign* linkCursor = nullptr;  // over a link label; nullptr: the system's hand
 };
 
 }  // namespace palvex

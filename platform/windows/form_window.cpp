@@ -216,8 +216,8 @@ void FormWindow::RegisterClasses() {
     panel.lpszClassName = kPanelClassName;
     if (!::RegisterClassExW(&panel)) ThrowLastError("RegisterClassExW(panel)");
 
-    handCursor_ = ::LoadCursorW(instance_, MAKEINTRESOURCEW(IDC_HAND_POINTER));
-    if (!handCursor_) handCursor_ = ::LoadCursorW(nullptr, IDC_HAND);
+    if (design_.linkCursor) ownedHandCursor_ = MakeCursor(*design_.linkCursor);
+    handCursor_ = ownedHandCursor_ ? ownedHandCursor_.get() : ::LoadCursorW(nullptr, IDC_HAND);
 }
 
 void FormWindow::CreateForm() {

@@ -16,6 +16,7 @@
 #include "platform/form_events.h"
 #include "platform/form_layout.h"
 #include "platform/windows/gdi_fonts.h"
+#include "platform/windows/hand_cursor.h"
 #include "platform/windows/keyboard_focus.h"
 #include "platform/windows/link_labels.h"
 #include "platform/windows/win32_support.h"
@@ -96,6 +97,7 @@ private:
     // out of the exe.
     std::vector<std::pair<COLORREF, Brush>> brushes_;
     std::vector<std::pair<const ControlDesign*, Pen>> pens_;
+    Cursor ownedHandCursor_;
     HCURSOR handCursor_ = nullptr;
 
     std::vector<Child> children_;
