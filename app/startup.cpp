@@ -8,14 +8,21 @@
 
 namespace palvex {
 
+// Guarded: the size the size lock keeps, in the window's twips.
+void Form1::SaveSize() {
+    auto& p = platform_;
+    auto& s = state_;
+    GuardedStep([&] { s.savedFormHeight = RoundHalfToEven(p.FormBound(Bound::Height)); });
+    GuardedStep([&] { s.savedFormWidth = RoundHalfToEven(p.FormBound(Bound::Width)); });
+}
+
 void Form1::StartUp() {
     auto& p = platform_;
     auto& s = state_;
     GuardedStep([&] {
         if (p.IsAnotherInstanceRunning()) p.EndProgram();
     });
-    GuardedStep([&] { s.savedFormHeight = RoundHalfToEven(p.FormBound(Bound::Height)); });
-    GuardedStep([&] { s.savedFormWidth = RoundHalfToEven(p.FormBound(Bound::Width)); });
+    SaveSize();
     GuardedStep([&] { p.SetShapeBound(ControlId::S1, Bound::Left, 30.0f); });
     GuardedStep([&] { p.SetShapeBound(ControlId::S1, Bound::Top, 30.0f); });
     GuardedStep([&] {

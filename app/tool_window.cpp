@@ -42,6 +42,12 @@ void Form1::OnResize() {
     Handle([&] { LockSize(); });
 }
 
+// The window keeps the size it has in the new DPI's twips.
+void Form1::OnDpiChanged() {
+    if (!startedUp_) return;
+    Handle([&] { SaveSize(); });
+}
+
 void Form1::OnCloseRequest(bool& cancel) {
     // The report ends the program once it is read; until then the window stays.
     if (reportingFailure_) cancel = true;

@@ -21,6 +21,7 @@ public:
     void OnCloseRequest(bool& cancel) override;
     void OnClick(ControlId control) override;
     void OnTimer(TimerId timer) override;
+    void OnDpiChanged() override;
 
     ToolState& State() { return state_; }
     const ToolState& State() const { return state_; }
@@ -28,6 +29,7 @@ public:
 private:
     void StartUp();
     void LockSize();
+    void SaveSize();
     void AskBeforeClosing(bool& cancel);
     void Minimize();
     void OpenWebsite();

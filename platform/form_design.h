@@ -21,8 +21,6 @@ struct Rgb {
 
 enum class ControlKind { Label, CheckBox, TextBox, PushButton, Panel, Shape };
 
-enum class Parent { Form1, Frame1 };
-
 struct TwipsRect {
     float left = 0;
     float top = 0;
@@ -40,7 +38,7 @@ struct FontDesign {
 struct ControlDesign {
     ControlId id{};
     ControlKind kind{};
-    Parent parent = Parent::Form1;
+    std::optional<ControlId> parent{};  // a container control (a panel); none: the form
     TwipsRect bounds{};
     std::string_view text{};           // UTF-8; a panel's caption is not drawn
     std::optional<Rgb> textColour{};   // nullopt: the platform's default
@@ -50,9 +48,24 @@ struct ControlDesign {
     bool checked = false;              // check boxes
     bool enabled = true;
     bool readOnly = false;       // text boxes: selectable, not editable, not greyed
-    bool handCursor = false;     // the program's hand cursor while the mouse is over it
-    std::string_view tooltip{};  // UTF-8, empty for none
+    bool link = false;           // labels: the hand cursor over it, and its clicks are raised
+    std::string_view tooltip{};  // labels: UTF-8, empty for none
     int outlinePixels = 0;       // shapes: width of the outline
+};
+
+// A cursor drawn as rows of symbols, one a pixel, each standing for a colour
+// of a 16-colour palette; a blank (or a row's end) is transparent.
+struct CursorDesign {
+    struct Symbol {
+        char symbol;
+        int paletteIndex;
+    };
+    int size = 32;  // pixels wide and high
+    int hotspotX = 0;
+    int hotspotY = 0;
+    std::span<const Rgb> palette{};  // 16 colours
+    std::span<const Symbol> symbols{};
+    std::span<const std::string_view> rows{};  // from the top
 };
 
 struct TimerDesign {
@@ -62,16 +75,17 @@ struct TimerDesign {
 };
 
 struct FormDesign {
-    std::string_view title;  // UTF-8
-    Rgb background;
+    std::string_view title{};  // UTF-8
+    Rgb background{};
     float clientWidth = 0;   // twips
     float clientHeight = 0;  // twips
-    FontDesign defaultFont;
+    FontDesign defaultFont{};
     // Stacking order within each parent, topmost first; the shape is drawn beneath all.
-    std::span<const ControlDesign> controls;
-    std::span<const TimerDesign> timers;
+    std::span<const ControlDesign> controls{};
+    std::span<const TimerDesign> timers{};
     ControlId initialFocus{};
     ControlId defaultButton{};
+    const CursorDesign* linkCursor = nullptr;  // over a link label; nullptr: the system's hand
 };
 
 }  // namespace palvex

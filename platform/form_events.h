@@ -13,6 +13,9 @@ public:
     virtual void OnCloseRequest(bool& cancel) = 0;
     virtual void OnClick(ControlId control) = 0;
     virtual void OnTimer(TimerId timer) = 0;
+    // The window was laid out again at another DPI (a monitor of another
+    // scaling): its twips per pixel and its size in twips may have changed.
+    virtual void OnDpiChanged() {}
 
 protected:
     ~FormEvents() = default;

@@ -3,6 +3,5 @@
 #define PALVEX_RESOURCE_H
 
 #define IDI_PROGRAM 1
-#define IDC_HAND_POINTER 101
 
 #endif

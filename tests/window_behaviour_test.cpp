@@ -135,6 +135,30 @@ TEST(SizeLock, IgnoresAResizeBeforeStartUp) {
     EXPECT_EQ(tool.platform.formBounds.width, 7000);
 }
 
+// On a monitor of another DPI the window's size in twips changes a little
+// (its frame does not scale with it): the size kept from then on is the new one.
+TEST(SizeLock, KeepsTheSizeTheWindowHasAfterADpiChange) {
+    StartedTool tool;
+    StartWithoutTheF9Poll(tool);
+    tool.platform.twipsPerPixelX = tool.platform.twipsPerPixelY = 10;
+    tool.platform.formBounds.width = 5940;
+    tool.platform.formBounds.height = 3690.5f;
+    tool.form.OnDpiChanged();
+    EXPECT_EQ(tool.form.State().savedFormWidth, 5940);
+    EXPECT_EQ(tool.form.State().savedFormHeight, 3690);  // rounded, ties to even
+
+    ResizeFromOutside(tool.platform, 7000, 5000);
+    EXPECT_EQ(tool.platform.formBounds.width, 5940);
+    EXPECT_EQ(tool.platform.formBounds.height, 3690);
+}
+
+TEST(SizeLock, ADpiChangeBeforeStartUpSavesNothing) {
+    StartedTool tool;
+    tool.form.OnDpiChanged();
+    EXPECT_EQ(tool.form.State().savedFormWidth, 0);
+    EXPECT_TRUE(tool.platform.CallsTo(Op::FormBound).empty());
+}
+
 TEST(Centring, PutsTheWindowInTheMiddleUnroundedAndUnclamped) {
     struct Case {
         const char* name;

@@ -109,8 +109,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
             control->kind == ControlKind::Shape) {
             continue;
         }
-        const int dx = control->parent == palvex::Parent::Frame1 ? frame.left : 0;
-        const int dy = control->parent == palvex::Parent::Frame1 ? frame.top : 0;
+        const int dx = control->parent == palvex::ControlId::Frame1 ? frame.left : 0;
+        const int dy = control->parent == palvex::ControlId::Frame1 ? frame.top : 0;
         const RECT at{dx + Pixels(control->bounds.left, dpiX),
                       dy + Pixels(control->bounds.top, dpiY),
                       dx + Pixels(control->bounds.left + control->bounds.width, dpiX),

@@ -1,10 +1,12 @@
-// Form1 on raw Win32: the top-level window and its controls, built from a
-// FormDesign; its timers; and the message loop, which also moves the focus in
-// the design table's tab order and presses the default button on Enter.
+// Form1 on raw Win32, a shell around its FormLayout: it creates the windows
+// the layout places, paints what the layout says, forwards the messages to
+// FormEvents as typed events and runs the timers and the message loop. On a
+// monitor of another DPI it lays itself out again from the same twips.
 #pragma once
 
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,6 +14,11 @@
 
 #include "platform/form_design.h"
 #include "platform/form_events.h"
+#include "platform/form_layout.h"
+#include "platform/windows/gdi_fonts.h"
+#include "platform/windows/hand_cursor.h"
+#include "platform/windows/keyboard_focus.h"
+#include "platform/windows/link_labels.h"
 #include "platform/windows/win32_support.h"
 
 namespace palvex::win32 {
@@ -30,17 +37,18 @@ public:
     FormWindow& operator=(const FormWindow&) = delete;
 
     HWND Handle() const { return form_; }
-    const ScreenDensity& Density() const { return density_; }
+    // The DPI the window is laid out in now.
+    ScreenDensity Density() const { return {layout_.GetDpi().x, layout_.GetDpi().y}; }
 
     bool TimerEnabled(TimerId timer) const;
     void SetTimerEnabled(TimerId timer, bool enabled);
     void SetShapeBound(ControlId shape, Bound bound, float twips);
-    void SetLabelCaption(ControlId label, std::wstring caption);
+    void SetLabelCaption(ControlId label, const std::wstring& caption);
     void SetTextBoxText(ControlId textBox, const std::wstring& text);
     CheckState CheckBoxValue(ControlId checkBox) const;
 
     // Centres the window on the screen, shows it in the normal state and gives
-    // the focus to the design table's first control.
+    // the focus to the design's first control.
     void ShowCentred();
     int RunMessageLoop();
 
@@ -49,93 +57,57 @@ private:
         const ControlDesign* design;
         HWND window;
     };
-    struct Label {  // painted on its parent's surface
-        const ControlDesign* design;
-        RECT rect;  // in the parent's client coordinates
-        std::wstring caption;
-        HFONT font;
-        COLORREF colour;
-    };
-    struct Shape {
-        const ControlDesign* design;
-        TwipsRect bounds;
-        Pen pen;
-    };
     struct Timer {
         TimerId id;
         UINT intervalMs;
         bool enabled;
     };
 
-    static LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam,
-                                     LPARAM lParam) noexcept;
-    static LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam,
-                                      LPARAM lParam) noexcept;
-    LRESULT OnFormMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT OnPanelMessage(HWND panel, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
+                                       LPARAM lParam) noexcept;
+    LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     void RegisterClasses();
-    void CreateFonts();
     void CreateForm();
-    void CreateControls();
-    void CreateChild(const ControlDesign& control);
-    void StackChildren();
-    void CreateToolTips();
-    void RelayToToolTips(UINT message, WPARAM wParam, LPARAM lParam);
-    void StartTimers();
+    void CreateChildren();
+    void PlaceChildren();
 
-    void OnPaint();
-    void OnPanelPaint(HWND panel);
-    void PaintLabels(HDC dc, Parent parent) const;
-    void PaintShapes(HDC dc) const;
-    std::optional<LRESULT> OnControlNotification(UINT message, WPARAM wParam, LPARAM lParam);
+    void Paint(HWND surface, HDC dc, const RECT& area);
     HBRUSH OnControlColour(HDC dc, HWND control);
     void OnDrawItem(const DRAWITEMSTRUCT& item);
     void OnCommand(int id, int code);
-    bool OnSetCursor(HWND window, int hitTest);
-    void OnLeftButtonDown(POINT at);
-    void OnLeftButtonUp(POINT at);
     void OnTimer(UINT_PTR id);
     void OnClose();
-    void OnQueryEndSession();
-    void OnActivate(bool active);
-    void OnSetFocus(HWND lost);
+    void OnDpiChanged(int dpiX, int dpiY, const RECT& suggested);
 
-    bool OnKeyInLoop(const MSG& message);
-    void MoveFocus(bool backwards);
-    void PressDefaultButton();
-
-    RECT PixelRect(const TwipsRect& bounds) const;
-    HFONT FontFor(const FontDesign* font) const;
     HBRUSH BrushFor(Rgb colour);
+    HPEN PenFor(const ControlDesign& shape);
     const Child* FindChild(ControlId id) const;
     const Child* FindChild(HWND window) const;
-    Label& FindLabel(ControlId id);
-    const Label* LinkAt(POINT at) const;
+    HWND WindowOf(std::optional<ControlId> surface) const;
+    std::optional<ControlId> SurfaceOf(HWND window) const;
 
     HINSTANCE instance_;
     const FormDesign& design_;
     FormEvents& events_;
-    ScreenDensity density_;
 
-    Font defaultFont_;
+    std::unique_ptr<GdiFonts> fonts_;
+    FormLayout layout_;
     // A handful of each: searched in turn, which also keeps std::map's code
     // out of the exe.
-    std::vector<std::pair<const FontDesign*, Font>> fonts_;
     std::vector<std::pair<COLORREF, Brush>> brushes_;
-    HCURSOR handCursor_ = nullptr;  // a resource: not destroyed
-    HWND tips_ = nullptr;           // the labels' tooltips; owned by the form
+    std::vector<std::pair<const ControlDesign*, Pen>> pens_;
+    Cursor ownedHandCursor_;
+    HCURSOR handCursor_ = nullptr;
 
     std::vector<Child> children_;
-    std::vector<Label> labels_;  // stacking order, topmost first
-    std::vector<Shape> shapes_;
     std::vector<Timer> timers_;
-    std::vector<HWND> tabOrder_;
+    std::optional<KeyboardFocus> focus_;
+    std::optional<LinkLabels> links_;
 
     HWND form_ = nullptr;
-    HWND lastFocus_ = nullptr;
-    std::optional<ControlId> pressedLink_;
-    bool whole_ = false;  // every control exists: events may be raised
+    bool whole_ = false;        // every control exists: events may be raised
+    bool relayingOut_ = false;  // the window's own move to the new DPI's size
 
     // Declared last so that it goes first, before the fonts and brushes that
     // its controls still use.

@@ -46,6 +46,8 @@ constexpr Scenario kScenarios[] = {
     {L"fullscreen-modeset", RunFullScreenModeset, true},
     {L"fullscreen-modeset-without-c1", RunFullScreenModesetWithoutC1, true},
     {L"fullscreen-modeset-reset-fails", RunFullScreenModesetResetFails, true},
+    {L"dpi", RunDpi, true},
+    {L"texts", RunTexts, false},
     {L"soak", RunSoak, true, SoakTimeoutMs},
     // For scripts/bench: measurements, not tests (scenario_reaction.cpp).
     {L"reaction", RunReaction, true, ReactionTimeoutMs},

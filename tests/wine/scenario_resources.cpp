@@ -194,6 +194,23 @@ std::string Languages(HMODULE module, LPCWSTR type, LPCWSTR name) {
     return text.empty() ? "none" : text;
 }
 
+BOOL CALLBACK CollectType(HMODULE, LPWSTR type, LONG_PTR parameter) {
+    auto& types = *reinterpret_cast<std::string*>(parameter);
+    types += (types.empty() ? "" : ",") +
+             (IS_INTRESOURCE(type) ? std::to_string(reinterpret_cast<std::uintptr_t>(type))
+                                   : Narrow(type));
+    return TRUE;
+}
+
+// The icon (its images and group), the version resource and the manifest:
+// the link's hand cursor is made at run time from the window's design.
+void CheckResourceTypes(Report& report, HMODULE module) {
+    std::string types;
+    EnumResourceTypesW(module, CollectType, reinterpret_cast<LONG_PTR>(&types));
+    report.Check(types == "3,14,16,24", "resources: icon, icon group, version, manifest only",
+                 "resource types " + types + ", expected 3,14,16,24");
+}
+
 #pragma pack(push, 2)
 struct GroupIconEntry {
     BYTE width, height, colours, reserved;
@@ -288,6 +305,7 @@ void RunResources(Context& context) {
     report.Check(versionLanguages == "2052", "version resource 1 in language 2052",
                  "its languages: " + versionLanguages);
     CheckIcon(report, module);
+    CheckResourceTypes(report, module);
     FreeLibrary(module);
 }
 

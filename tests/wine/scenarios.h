@@ -53,5 +53,9 @@ void RunStartupTime(Context& context);
 DWORD StartupTimeTimeoutMs();
 void RunWaitWindow(Context& context);
 void RunWaitGame(Context& context);
+// A monitor of another DPI (scenario_dpi.cpp).
+void RunDpi(Context& context);
+// Whether each one-line label's text fits it (scenario_texts.cpp).
+void RunTexts(Context& context);
 
 }  // namespace palvex_driver

@@ -7,6 +7,8 @@
 #                                                 PalvexCF.exe and tests/wine/palvex_driver.exe
 #   wine_session.sh stop STATE_DIR                wineserver -k, end that Xvfb
 #
+# With PALVEX_WINE_DPI set, start gives the new prefix that screen DPI (LogPixels).
+#
 # Everything lives in STATE_DIR; only processes started here are ended here.
 # Sessions in different STATE_DIRs (one per build tree) run side by side: each
 # has its own Xvfb, on a display number that Xvfb picks free, and its own
@@ -189,6 +191,19 @@ start() {
         exit 1
     fi
     own_desktop || exit 1
+    if [[ -n ${PALVEX_WINE_DPI:-} ]]; then
+        if ! { timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+            /d "$PALVEX_WINE_DPI" /f &&
+            timeout 60 wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+                /v LogPixels /t REG_DWORD /d "$PALVEX_WINE_DPI" /f; } </dev/null >>"$logs/wineboot.log" 2>&1; then
+            echo "could not set the prefix's DPI to $PALVEX_WINE_DPI"
+            show_log "$logs/wineboot.log"
+            exit 1
+        fi
+        end_wine # the programs that follow start at the new DPI
+        ensure_wineserver
+        echo "screen DPI $PALVEX_WINE_DPI"
+    fi
     echo "fresh Wine prefix $prefix ready after $((SECONDS - started)) s"
 }
 

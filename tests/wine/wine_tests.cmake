@@ -76,3 +76,34 @@ add_test(NAME release.reproducible
   COMMAND bash ${PROJECT_SOURCE_DIR}/tests/release/reproducible.sh ${PROJECT_SOURCE_DIR}
           ${CMAKE_BINARY_DIR}/release-reproducible)
 set_tests_properties(release.reproducible PROPERTIES RESOURCE_LOCK wine TIMEOUT 300)
+
+# The window at the session's 96 dpi and, in sessions of their own, at 120
+# and 144 dpi (LogPixels in a fresh prefix); each also moves it to a monitor
+# of another DPI and back (scenario_dpi.cpp).
+add_test(NAME wine.dpi
+  COMMAND bash ${PALVEX_WINE_DIR}/wine_session.sh run ${PALVEX_WINE_STATE}
+          ${PALVEX_WINDOWS_BIN_ABS} dpi)
+set_tests_properties(wine.dpi PROPERTIES FIXTURES_REQUIRED palvex_wine RESOURCE_LOCK wine TIMEOUT 240)
+foreach(dpi 120 144)
+  set(palvex_dpi_state ${CMAKE_BINARY_DIR}/wine-session-${dpi}dpi)
+  add_test(NAME wine.dpi${dpi}.session.start
+    COMMAND ${CMAKE_COMMAND} -E env PALVEX_WINE_DPI=${dpi}
+            bash ${PALVEX_WINE_DIR}/wine_session.sh start ${palvex_dpi_state})
+  add_test(NAME wine.dpi${dpi}.session.stop
+    COMMAND bash ${PALVEX_WINE_DIR}/wine_session.sh stop ${palvex_dpi_state})
+  add_test(NAME wine.dpi${dpi}
+    COMMAND bash ${PALVEX_WINE_DIR}/wine_session.sh run ${palvex_dpi_state}
+            ${PALVEX_WINDOWS_BIN_ABS} dpi)
+  set_tests_properties(wine.dpi${dpi}.session.start PROPERTIES
+    FIXTURES_SETUP palvex_wine_${dpi} RESOURCE_LOCK wine TIMEOUT 400)
+  set_tests_properties(wine.dpi${dpi}.session.stop PROPERTIES
+    FIXTURES_CLEANUP palvex_wine_${dpi} RESOURCE_LOCK wine TIMEOUT 120)
+  set_tests_properties(wine.dpi${dpi} PROPERTIES
+    FIXTURES_REQUIRED palvex_wine_${dpi} RESOURCE_LOCK wine TIMEOUT 240)
+endforeach()
+
+# Every one-line label's text fits it at 96 dpi (scenario_texts.cpp).
+add_test(NAME wine.texts
+  COMMAND bash ${PALVEX_WINE_DIR}/wine_session.sh run ${PALVEX_WINE_STATE}
+          ${PALVEX_WINDOWS_BIN_ABS} texts)
+set_tests_properties(wine.texts PROPERTIES FIXTURES_REQUIRED palvex_wine RESOURCE_LOCK wine TIMEOUT 240)
