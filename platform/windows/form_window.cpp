@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
 #include <exception>
 
 #include "resources/resource.h"
@@ -16,37 +15,12 @@ constexpr DWORD kFormExStyle = WS_EX_APPWINDOW;
 // Not in MinGW's headers for Windows 7.
 constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED
 
-COLORREF ToColorRef(Rgb colour) {
-    return RGB(colour.red, colour.green, colour.blue);
-}
-
 POINT PointOf(LPARAM lParam) {
     return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
 }
 
 RECT ToRect(const PixelRect& r) {
     return RECT{r.left, r.top, r.right, r.bottom};
-}
-
-// Common Controls 6 draw a themed check box's caption in the visual style's
-// colour, whatever WM_CTLCOLORSTATIC sets: C1's white on dark green would
-// turn black. A themed text box trades its sunken edge for a flat frame.
-// Without a visual style a control is drawn the classic way, in the colours
-// set here and with a sunken edge.
-// uxtheme.dll is not among the DLLs that Windows always takes from the system
-// folder, so it is loaded from there by path; without it there is no visual
-// style to turn off.
-void TurnOffVisualStyles(const std::vector<HWND>& controls) {
-    if (controls.empty()) return;
-    const Library uxtheme = LoadSystemLibrary(L"uxtheme.dll");
-    if (!uxtheme) return;
-    using SetWindowThemeFunction = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
-    const auto setWindowTheme = reinterpret_cast<SetWindowThemeFunction>(
-        reinterpret_cast<void (*)()>(::GetProcAddress(uxtheme.get(), "SetWindowTheme")));
-    if (!setWindowTheme) return;
-    // A blank that names no class of the visual style, as Windows documents;
-    // Wine ignores a truly empty one.
-    for (const HWND control : controls) setWindowTheme(control, L" ", L" ");
 }
 
 }  // namespace
@@ -388,11 +362,11 @@ void FormWindow::Paint(HWND window, HDC dc, const RECT& area) {
     const Rgb background =
         surface ? layout_.Find(*surface)->design->background.value_or(design_.background)
                 : design_.background;
-    ::FillRect(dc, &area, BrushFor(background));
+    ::FillRect(dc, &area, palette_.BrushFor(background));
     {
         const Selection noFill(dc, ::GetStockObject(NULL_BRUSH));
         for (const ControlLayout* shape : layout_.ShapesOn(surface)) {
-            const Selection pen(dc, PenFor(*shape->design));
+            const Selection pen(dc, palette_.PenFor(*shape->design));
             ::Rectangle(dc, shape->rect.left, shape->rect.top, shape->rect.right,
                         shape->rect.bottom);
         }
@@ -413,58 +387,15 @@ void FormWindow::Paint(HWND window, HDC dc, const RECT& area) {
 
 HBRUSH FormWindow::OnControlColour(HDC dc, HWND control) {
     const Child* child = FindChild(control);
-    if (!child) return nullptr;
-    const ControlDesign& design = *child->design;
-    if (design.kind == ControlKind::TextBox) {
-        // A read-only edit asks as a static control; answer as an editable one
-        // so that it keeps the window colours rather than looking greyed.
-        ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
-        ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
-        return ::GetSysColorBrush(COLOR_WINDOW);
-    }
-    if (design.kind == ControlKind::CheckBox && design.background) {
-        if (design.textColour) ::SetTextColor(dc, ToColorRef(*design.textColour));
-        ::SetBkColor(dc, ToColorRef(*design.background));
-        return BrushFor(*design.background);
-    }
-    return nullptr;
+    return child ? ControlColours(dc, *child->design, palette_) : nullptr;
 }
 
-// The graphical push button: its face in its own colour, the caption centred
-// in the button-text colour, the default button's thicker frame.
 void FormWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
     const Child* child = FindChild(item.hwndItem);
     if (!child || child->design->kind != ControlKind::PushButton) return;
     const ControlDesign& design = *child->design;
-    const HDC dc = item.hDC;
-    const bool pressed = (item.itemState & ODS_SELECTED) != 0;
-    RECT face = item.rcItem;
-    if (design.id == design_.defaultButton) {
-        ::FrameRect(dc, &face, ::GetSysColorBrush(COLOR_WINDOWFRAME));
-        ::InflateRect(&face, -1, -1);
-    }
-    ::FillRect(
-        dc, &face,
-        design.background ? BrushFor(*design.background) : ::GetSysColorBrush(COLOR_BTNFACE));
-    if (pressed) {
-        ::FrameRect(dc, &face, ::GetSysColorBrush(COLOR_BTNSHADOW));
-    } else {
-        ::DrawEdge(dc, &face, EDGE_RAISED, BF_RECT);
-    }
-    wchar_t caption[256] = {};
-    const int length = ::GetWindowTextW(item.hwndItem, caption, 256);
-    RECT text = face;
-    if (pressed) ::OffsetRect(&text, 1, 1);
-    const Selection font(dc, fonts_->For(design.font));
-    ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc,
-                   ::GetSysColor((item.itemState & ODS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
-    ::DrawTextW(dc, caption, length, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
-        RECT focus = face;
-        ::InflateRect(&focus, -3, -3);
-        ::DrawFocusRect(dc, &focus);
-    }
+    DrawPushButton(item, design, design.id == design_.defaultButton, fonts_->For(design.font),
+                   palette_);
 }
 
 // Events
@@ -529,27 +460,6 @@ void FormWindow::OnDpiChanged(int dpiX, int dpiY, const RECT& suggested) {
 }
 
 // Lookups
-
-HBRUSH FormWindow::BrushFor(Rgb colour) {
-    const COLORREF key = ToColorRef(colour);
-    for (const auto& [made, brush] : brushes_) {
-        if (made == key) return brush.get();
-    }
-    Brush brush(::CreateSolidBrush(key));
-    if (!brush) ThrowLastError("CreateSolidBrush");
-    return brushes_.emplace_back(key, std::move(brush)).second.get();
-}
-
-// A shape's outline: solid, inside its rectangle, in its colour (black when it has none).
-HPEN FormWindow::PenFor(const ControlDesign& shape) {
-    for (const auto& [design, pen] : pens_) {
-        if (design == &shape) return pen.get();
-    }
-    Pen pen(::CreatePen(PS_INSIDEFRAME, std::max(shape.outlinePixels, 1),
-                        shape.textColour ? ToColorRef(*shape.textColour) : RGB(0, 0, 0)));
-    if (!pen) ThrowLastError("CreatePen");
-    return pens_.emplace_back(&shape, std::move(pen)).second.get();
-}
 
 const FormWindow::Child* FormWindow::FindChild(ControlId id) const {
     for (const Child& child : children_) {

@@ -15,6 +15,7 @@
 #include "platform/form_design.h"
 #include "platform/form_events.h"
 #include "platform/form_layout.h"
+#include "platform/windows/control_drawing.h"
 #include "platform/windows/gdi_fonts.h"
 #include "platform/windows/hand_cursor.h"
 #include "platform/windows/keyboard_focus.h"
@@ -80,8 +81,6 @@ private:
     void OnClose();
     void OnDpiChanged(int dpiX, int dpiY, const RECT& suggested);
 
-    HBRUSH BrushFor(Rgb colour);
-    HPEN PenFor(const ControlDesign& shape);
     const Child* FindChild(ControlId id) const;
     const Child* FindChild(HWND window) const;
     HWND WindowOf(std::optional<ControlId> surface) const;
@@ -93,10 +92,7 @@ private:
 
     std::unique_ptr<GdiFonts> fonts_;
     FormLayout layout_;
-    // A handful of each: searched in turn, which also keeps std::map's code
-    // out of the exe.
-    std::vector<std::pair<COLORREF, Brush>> brushes_;
-    std::vector<std::pair<const ControlDesign*, Pen>> pens_;
+    Palette palette_;
     Cursor ownedHandCursor_;
     HCURSOR handCursor_ = nullptr;
 
