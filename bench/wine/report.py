@@ -11,13 +11,16 @@ that scripts/bench gathered in one work directory:
   wine/unreadable.txt from bench/wine/measure: the figures that could not be read, and why
   reaction-times.txt  "minimize MS" / "show MS" lines from the driver's "reaction"
   fullscreen-times.txt  "KIND minimize|show MS" from the full-screen stand-ins' scenarios
+                      (fullscreen-reaction-KIND)
   fullscreen.txt      which of them this commit has, and which scenarios ran
   logic/logic.md      bench/logic/run's fragment (may be missing)
   status.txt          "step: message" lines for steps that failed
 
-  bench/wine/report.py WORKDIR PAGE PNG
+  bench/wine/report.py WORKDIR PAGE PNG [PRESSES]
 
-Exits 3 when a figure could not be read: it is written as unreadable, its
+PRESSES is how many presses each way each reaction scenario was asked for
+(default 60). Exits 3 when a figure could not be read, or a stand-in has fewer
+reaction times than that either way: it is written as unreadable or short, its
 target not met, never counted as zero.
 """
 import math
@@ -247,9 +250,10 @@ def histogram_png(series, path):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5) or (len(sys.argv) == 5 and not sys.argv[4].isdigit()):
         sys.exit(__doc__)
-    work, page, png = sys.argv[1:]
+    work, page, png = sys.argv[1:4]
+    presses = int(sys.argv[4]) if len(sys.argv) == 5 else MIN_PRESSES
     machine = [line.split(": ", 1) for line in read_lines(os.path.join(work, "machine.txt"))]
     commands = read_lines(os.path.join(work, "commands.txt"))
     status = read_lines(os.path.join(work, "status.txt"))
@@ -481,8 +485,8 @@ def main():
     # ---- reaction
     w("## Reaction to F9 under Wine")
     w("")
-    w("Before each key-down (`SendInput`) the driver pauses at random (0 to 299 ms in the GDI "
-      "scenario), so that presses fall anywhere in the tool's 100 ms poll, then polls every "
+    w("Before each key-down (`SendInput`) the driver pauses at random (0 to 299 ms in "
+      "every reaction scenario), so that presses fall anywhere in the tool's 100 ms poll, then polls every "
       "millisecond. F9 is held and released as in the F9 tests, and the driver waits for the "
       "delayed click after each minimize. The tool's work bounds a reaction by one 100 ms poll "
       "plus one tick's work, so its median should lie near half a poll.")
@@ -494,18 +498,18 @@ def main():
       "of the driver): what a player feels. Minimize is key-down to the game iconic with the "
       "desktop back at its mode; show is key-down to the first frame the game presents after "
       "its reset (or re-entry into full screen), as the game reports it "
-      "(`tests/standin_game/fullscreen_protocol.h`). These come from the plain presses of the "
-      "driver's test scenarios `fullscreen-KIND` (`tests/wine/scenario_fullscreen.cpp`, "
-      "`NOTE reaction KIND ...` lines), run again and again until they have given as many shows "
-      "as the GDI scenario or the bench's limit of runs: their presses follow one another "
-      "without a random pause, so their phase in the poll is only as random as the moments at "
-      "which each run's tool and game happen to start.")
+      "(`tests/standin_game/fullscreen_protocol.h`). These come from the driver's scenarios "
+      "`fullscreen-reaction-KIND` (`tests/wine/scenario_reaction.cpp`), one run each of as many "
+      "press pairs as the GDI scenario, with the same random pause before each key-down; each "
+      "press is checked as in the F9 tests `fullscreen-KIND` (`tests/wine/scenario_fullscreen.cpp`: "
+      "the device lost and reset, the display's mode, the delayed click, the click on the game).")
     w("")
     fullscreen_info = read_lines(os.path.join(work, "fullscreen.txt"))
     series = [("GDI", times)]
     for kind, title in FULLSCREEN:
         series.append((title, fullscreen.get(kind, {})))
     missing = [title for title, t in series[1:] if not any(t.values())]
+    short = []  # "stand-in direction" with fewer than presses figures
     w("| stand-in | direction | presses | median (ms) | 95th percentile (ms) | max (ms) | targets "
       "| |")
     w("|---|---|---:|---:|---:|---:|---|---|")
@@ -513,13 +517,16 @@ def main():
         for direction, label in (("minimize", "F9 minimizes the game"),
                                  ("show", "F9 shows the game")):
             v = t.get(direction, [])
+            if len(v) < presses:
+                short.append("%s %s" % (title, direction))
             if not v:
                 w("| %s | %s | 0 | | | | | **missing** |" % (title, label))
                 continue
             med, p95, mx = statistics.median(v), percentile(v, 95), max(v)
-            verdict_text = met(med <= REACTION_MEDIAN_MS and mx <= REACTION_MAX_MS)
-            if len(v) < MIN_PRESSES:
-                verdict_text += " (only %d presses, fewer than %d)" % (len(v), MIN_PRESSES)
+            if len(v) < presses:
+                verdict_text = "**not met** (only %d presses, fewer than %d)" % (len(v), presses)
+            else:
+                verdict_text = met(med <= REACTION_MEDIAN_MS and mx <= REACTION_MAX_MS)
             w("| %s | %s | %d | %.1f | %.1f | %.1f | median ≤ %d ms, max ≤ %d ms | %s |"
               % (title, label, len(v), med, p95, mx, REACTION_MEDIAN_MS, REACTION_MAX_MS,
                  verdict_text))
@@ -527,10 +534,8 @@ def main():
     if missing:
         w("**Missing: the reaction times of the %s stand-in%s.** %s"
           % (", ".join(missing), "" if len(missing) == 1 else "s",
-             "No scenario of the driver at this commit gave them (the full-screen stand-ins and "
-             "their scenarios were still being written when this page was made, or their runs "
-             "failed: see below and the failed steps above); `scripts/bench` runs them once "
-             "`tests/wine/driver.cpp` names them. None of their figures here is made up."))
+             "Their scenario gave none (see below and the failed steps above). None of their "
+             "figures here is made up."))
         w("")
     if fullscreen_info:
         w("The full-screen stand-ins at this commit, and the runs:")
@@ -569,9 +574,12 @@ def main():
     w("")
     with open(page, "w", encoding="utf-8") as f:
         f.write("\n".join(out))
-    if os.path.exists(os.path.join(work, "wine", "unreadable.txt")) and \
-            read_lines(os.path.join(work, "wine", "unreadable.txt")):
+    if short:
+        print("report.py: fewer than %d reaction times: %s" % (presses, ", ".join(short)),
+              file=sys.stderr)
+    if read_lines(os.path.join(work, "wine", "unreadable.txt")):
         print("report.py: figures that could not be read: written as unreadable", file=sys.stderr)
+    if short or read_lines(os.path.join(work, "wine", "unreadable.txt")):
         sys.exit(3)
 
 

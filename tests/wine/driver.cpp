@@ -51,6 +51,10 @@ constexpr Scenario kScenarios[] = {
     {L"soak", RunSoak, true, SoakTimeoutMs},
     // For scripts/bench: measurements, not tests (scenario_reaction.cpp).
     {L"reaction", RunReaction, true, ReactionTimeoutMs},
+    {L"fullscreen-reaction-d3d9", RunFullScreenReactionD3d9, true, FullScreenReactionTimeoutMs},
+    {L"fullscreen-reaction-dxgi", RunFullScreenReactionDxgi, true, FullScreenReactionTimeoutMs},
+    {L"fullscreen-reaction-modeset", RunFullScreenReactionModeset, true,
+     FullScreenReactionTimeoutMs},
     {L"startup-time", RunStartupTime, false, StartupTimeTimeoutMs},
     // For scripts/run: waits until the tool that it started has shown and painted its window.
     {L"wait-window", RunWaitWindow, false},

@@ -421,6 +421,34 @@ void RunResetFails(Context& context, const Kind& kind) {
 
 }  // namespace
 
+int PressFullScreenPairs(Context& context, std::wstring_view kind, int pairs,
+                         const std::function<void()>& beforePress) {
+    const Kind* chosen = nullptr;
+    for (const Kind* candidate : {&kD3d9, &kDxgi, &kModeset}) {
+        if (kind == candidate->name) chosen = candidate;
+    }
+    Report& report = context.report;
+    if (!report.Check(chosen != nullptr, "a full-screen stand-in named " + Narrow(kind),
+                      "there is none")) {
+        return 0;
+    }
+    Session session(*chosen);
+    if (!SetUp(context, session, false)) return 0;
+    int passed = 0;
+    for (int i = 1; i <= pairs; ++i) {
+        const int failures = report.failures();
+        beforePress();
+        CheckMinimize(report, session, "press " + std::to_string(2 * i - 1), kDesktop);
+        if (report.failures() > failures) break;
+        beforePress();
+        CheckShow(report, session, "press " + std::to_string(2 * i));
+        if (report.failures() > failures) break;
+        passed = i;
+    }
+    CheckModes(report);
+    return passed;
+}
+
 void RunFullScreenD3d9(Context& context) {
     RunToggle(context, kD3d9, false);
 }

@@ -11,6 +11,14 @@
 // and after each show "switch MS": key-down to the WM_DISPLAYCHANGE of its
 // display switch (GetTickCount64, to the millisecond).
 //
+// "fullscreen-reaction-KIND" (d3d9, dxgi, modeset): the same with a full-screen
+// stand-in game, pressed and checked as its F9 scenario presses it
+// (scenario_fullscreen.cpp), with the same random pause before each key-down.
+// Each press prints what a player feels: "NOTE reaction KIND minimize MS",
+// key-down to the game iconic with the desktop at its mode, and "NOTE
+// reaction KIND show MS", key-down to the first frame the game presents after
+// its reset (or re-entry into full screen), as the game reports it.
+//
 // "startup-time": starts the exe given as PALVEXCF_EXE (the tool or a
 // reference program) several times, one copy at a time, and times from just
 // before CreateProcessW to the first visible top-level window of that process.
@@ -110,6 +118,31 @@ double TimePress(const std::function<bool()>& reached, bool releaseOnDisplayChan
     return took;
 }
 
+// Pauses before a key-down so that key-downs fall anywhere in the tool's
+// 100 ms poll: 0 to 299 ms, three polls, drawn from a seed that it notes.
+class RandomPause {
+public:
+    explicit RandomPause(Report& report)
+        : seed_(static_cast<unsigned>(GetTickCount64()) ^ GetCurrentProcessId()), random_(seed_) {
+        report.Note("reaction: seed " + std::to_string(seed_));
+    }
+    void operator()() { Pause(static_cast<DWORD>(pauseMs_(random_))); }
+
+private:
+    unsigned seed_;
+    std::mt19937 random_;
+    std::uniform_int_distribution<int> pauseMs_{0, 299};
+};
+
+void RunFullScreenReaction(Context& context, const wchar_t* kind) {
+    RandomPause pause(context.report);
+    const int presses = ReactionPresses();
+    const int pairs = PressFullScreenPairs(context, kind, presses, [&] { pause(); });
+    context.report.Check(pairs == presses,
+                         "every press acted (" + std::to_string(presses) + " each way)",
+                         std::to_string(pairs) + " pairs passed");
+}
+
 // Reports a failed step (only failures: a passing step would add a line per press).
 bool Step(Report& report, bool ok, const std::string& name, const std::string& detail) {
     if (!ok) report.Fail(name, detail);
@@ -149,18 +182,12 @@ void RunReaction(Context& context) {
     HWND window = catcher.game = game.window();
     if (!WatcherMinimizes(report, form)) return;
 
-    const unsigned seed = static_cast<unsigned>(GetTickCount64()) ^ GetCurrentProcessId();
-    report.Note("reaction: seed " + std::to_string(seed));
-    std::mt19937 random(seed);
-    // Key-downs fall anywhere in the 100 ms poll: the pause before each one
-    // spans three polls.
-    std::uniform_int_distribution<int> pauseMs(0, 299);
-
+    RandomPause pause(report);
     const int presses = ReactionPresses();
     int minimized = 0, shown = 0;
     for (int i = 0; i < presses; ++i) {
         // Game shown (restored at first, maximized later): F9 minimizes it.
-        Pause(static_cast<DWORD>(pauseMs(random)));
+        pause();
         const int catcherClicks = catcher.clicks;
         const double down = TimePress([&] { return IsIconic(window) != 0; }, false);
         if (!Step(report, down >= 0, "press " + std::to_string(2 * i + 1) + " minimizes the game",
@@ -177,7 +204,7 @@ void RunReaction(Context& context) {
         }
 
         // Game minimized: F9 switches the display and shows it maximized.
-        Pause(static_cast<DWORD>(pauseMs(random)));
+        pause();
         const int gameClicks = game.Clicks();
         const int displayChanges = catcher.displayChanges;
         const ULONGLONG downAt = GetTickCount64();
@@ -205,6 +232,24 @@ void RunReaction(Context& context) {
                  "every press acted (" + std::to_string(presses) + " each way)",
                  std::to_string(minimized) + " minimized, " + std::to_string(shown) + " shown");
     NotePressedAgain(report);
+}
+
+DWORD FullScreenReactionTimeoutMs() {
+    // A pair takes about 3 s: the game's mode changes, the delayed click, the
+    // show's check that no second click follows, the pauses.
+    return static_cast<DWORD>(ReactionPresses()) * 8000 + 60000;
+}
+
+void RunFullScreenReactionD3d9(Context& context) {
+    RunFullScreenReaction(context, L"d3d9");
+}
+
+void RunFullScreenReactionDxgi(Context& context) {
+    RunFullScreenReaction(context, L"dxgi");
+}
+
+void RunFullScreenReactionModeset(Context& context) {
+    RunFullScreenReaction(context, L"modeset");
 }
 
 DWORD StartupTimeTimeoutMs() {

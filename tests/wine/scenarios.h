@@ -3,7 +3,9 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "tests/wine/driver_support.h"
 
@@ -49,6 +51,18 @@ void RunSoak(Context& context);
 DWORD SoakTimeoutMs();  // the soak's watchdog time, from its length
 void RunReaction(Context& context);
 DWORD ReactionTimeoutMs();
+// The reaction with a full-screen stand-in game (scenario_reaction.cpp).
+void RunFullScreenReactionD3d9(Context& context);
+void RunFullScreenReactionDxgi(Context& context);
+void RunFullScreenReactionModeset(Context& context);
+DWORD FullScreenReactionTimeoutMs();
+// With the full-screen stand-in game of the kind (L"d3d9", L"dxgi",
+// L"modeset") up as in its F9 scenario, C1 checked, presses F9 pairs times
+// each way with that scenario's checks and its "NOTE reaction" lines, calling
+// beforePress() before each key-down; stops at the first press that fails.
+// Returns how many pairs passed (scenario_fullscreen.cpp).
+int PressFullScreenPairs(Context& context, std::wstring_view kind, int pairs,
+                         const std::function<void()>& beforePress);
 void RunStartupTime(Context& context);
 DWORD StartupTimeTimeoutMs();
 void RunWaitWindow(Context& context);
