@@ -46,6 +46,10 @@ constexpr Scenario kScenarios[] = {
     {L"fullscreen-modeset", RunFullScreenModeset, true},
     {L"fullscreen-modeset-without-c1", RunFullScreenModesetWithoutC1, true},
     {L"fullscreen-modeset-reset-fails", RunFullScreenModesetResetFails, true},
+    {L"fullscreen-d3d9-no-device", RunFullScreenD3d9NoDevice, true},
+    {L"fullscreen-d3d9-reset-hangs", RunFullScreenD3d9ResetHangs, true},
+    {L"fullscreen-d3d9-closes-before-click", RunFullScreenD3d9ClosesBeforeClick, true},
+    {L"fullscreen-d3d9-two-games", RunFullScreenD3d9TwoGames, true},
     {L"soak", RunSoak, true, SoakTimeoutMs},
     // For scripts/bench: measurements, not tests (scenario_reaction.cpp).
     {L"reaction", RunReaction, true, ReactionTimeoutMs},
