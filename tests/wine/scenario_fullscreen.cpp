@@ -119,10 +119,10 @@ bool StartGame(Context& context, Session& session, FullScreenGame& game) {
     Aim(session, game);
     Size mode;
     const Size expected = session.device ? kGameMode : kDesktop;
-    report.Check(
-        WaitForMode(expected, mode),
-        name + (session.device ? " sets" : " leaves") + " the display at " + ToString(expected),
-        "it is " + ToString(mode));
+    report.Check(WaitForMode(expected, mode),
+                 name + (session.device ? " sets the display to " : " leaves the display at ") +
+                     ToString(expected),
+                 "it is " + ToString(mode));
     return true;
 }
 
@@ -617,7 +617,12 @@ void RunResetHangs(Context& context) {
             PollUntil([&] { return !game.Answers(kGameAnswerMs); }, kActTimeoutMs, 5);
         if (report.Check(hangs, pressed + ": the game's reset hangs", Describe(session))) {
             ToolProbe probe{session.form};
+            const ULONGLONG downAt = GetTickCount64();
             CheckMinimize(report, session, "F9 while the reset hangs", kDesktop, false, &probe);
+            report.Note("F9 while the reset hangs: " + std::to_string(probe.answered) +
+                        " answers from the tool while F9 was held, " +
+                        std::to_string(GetTickCount64() - downAt) +
+                        " ms from the key-down to the delayed click");
             report.Check(probe.silent == 0 && probe.answered > 0,
                          "F9 while the reset hangs: the tool answers messages while F9 is held",
                          std::to_string(probe.silent) + " of " +
@@ -712,9 +717,14 @@ void RunTwoFullScreenGames(Context& context) {
     FullScreenGame second(L"d3d9");
     if (!StartGame(context, session, second)) return;
     // wined3d in the first game's process minimizes its window and loses its
-    // device when the second takes the foreground, as on Windows.
+    // device when the second takes the foreground, as on Windows; that may
+    // come after the second is up. While wined3d changes the window itself it
+    // hands the window's messages to DefWindowProc, so a query then answers 0
+    // (Starting): it is asked until the answer is Lost.
     report.Check(
-        IsIconic(first.window()) && first.WaitForState(FullScreenState::Lost, 5000),
+        PollUntil(
+            [&] { return IsIconic(first.window()) && first.State() == FullScreenState::Lost; },
+            kActTimeoutMs),
         "the first game is minimized with its device lost when the second comes up",
         "the first game is " + WindowState(first.window()) + ", its device " + first.StateName());
     report.Note("with two games up the display is " + ToString(CurrentMode()));

@@ -32,6 +32,10 @@ foreach(scenario layout keyboard mouse single-instance resources pixels watcher 
         f9-toggle f9-without-c1 f9-without-game lookalike-titles two-games busy-game
         fullscreen-d3d9 fullscreen-d3d9-without-c1 fullscreen-d3d9-reset-fails
         fullscreen-d3d9-held
+        fullscreen-d3d9-no-device
+        fullscreen-d3d9-reset-hangs
+        fullscreen-d3d9-closes-before-click
+        fullscreen-d3d9-two-games
         fullscreen-dxgi fullscreen-dxgi-without-c1 fullscreen-dxgi-reset-fails
         fullscreen-modeset fullscreen-modeset-without-c1 fullscreen-modeset-reset-fails)
   add_test(NAME wine.${scenario}
