@@ -27,7 +27,8 @@
 // device takes, so that it fails as a real Reset fails (D3DERR_INVALIDCALL);
 // the state is ResetFailed and the loop tries again kRetryAfterFailureMs later.
 // kHangNextReset: the next reset first sleeps for the given time without
-// reading a message, as a game does whose reset hangs in the driver.
+// reading a message, as a game does whose reset hangs in the driver; the
+// window has the property kResetHangingProp meanwhile.
 //
 // The colour shows the state: green until the first reset, then blue, with a
 // white bar that moves with every frame; nothing is drawn while the device is
@@ -35,6 +36,7 @@
 #include <d3d9.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 #include "tests/standin_game/fullscreen_protocol.h"
@@ -59,6 +61,13 @@ LRESULT resets = 0;
 LRESULT failedResets = 0;
 bool failNextReset = false;
 DWORD hangNextResetMs = 0;
+
+// What the loop does, with the FullScreenNowMs time, to stderr (the Wine
+// tests keep it in the scenario's log).
+void Trace(const char* what) {
+    std::fprintf(stderr, "standin_d3d9 %u: %s\n", FullScreenNowMs(), what);
+    std::fflush(stderr);
+}
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -93,6 +102,9 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             // The device hides no cursor of ours: the arrow stays, as on the desktop.
             SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
             return TRUE;
+        case WM_ACTIVATEAPP:
+            Trace(wParam ? "activated" : "deactivated");
+            break;
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;
@@ -129,7 +141,11 @@ bool PumpFor(DWORD timeoutMs) {
 void TryReset(IDirect3DDevice9* device, const D3DPRESENT_PARAMETERS& created) {
     D3DPRESENT_PARAMETERS parameters = created;
     if (hangNextResetMs > 0) {
+        SetPropW(created.hDeviceWindow, kResetHangingProp, reinterpret_cast<HANDLE>(1));
+        Trace("the reset hangs");
         Sleep(hangNextResetMs);
+        RemovePropW(created.hDeviceWindow, kResetHangingProp);
+        Trace("the hang is over");
         hangNextResetMs = 0;
     }
     if (failNextReset) {
@@ -141,9 +157,11 @@ void TryReset(IDirect3DDevice9* device, const D3DPRESENT_PARAMETERS& created) {
         framesSinceReset = 0;
         firstFrameAfterReset = 0;
         state = FullScreenState::Running;
+        Trace("reset");
     } else {
         ++failedResets;
         state = FullScreenState::ResetFailed;
+        Trace("the reset failed");
     }
 }
 
@@ -203,6 +221,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
             const HRESULT presented = DrawFrame(device, framesSinceReset);
             if (presented == D3DERR_DEVICELOST) {
                 state = FullScreenState::Lost;
+                Trace("lost");
             } else if (SUCCEEDED(presented)) {
                 if (framesSinceReset++ == 0 && resets > 0) firstFrameAfterReset = FullScreenNowMs();
             }

@@ -123,6 +123,10 @@ bool FullScreenGame::HangNextReset(DWORD milliseconds) const {
     return window_ && PostMessageW(window_, standin::kHangNextReset, milliseconds, 0);
 }
 
+bool FullScreenGame::ResetHanging() const {
+    return window_ && GetPropW(window_, standin::kResetHangingProp) != nullptr;
+}
+
 bool FullScreenGame::Answers(DWORD timeoutMs) const {
     DWORD_PTR result = 0;
     return window_ &&

@@ -22,6 +22,7 @@
 //                                   the reset (or re-entry into full screen)
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "tests/wine/f9_press.h"
@@ -204,15 +205,15 @@ struct ToolProbe {
 
 // A press from Shown: the game iconic and its device lost, the display at
 // expected, the tool still minimized, and the delayed click some 500 ms later
-// on the catcher, which ends the lock-out. A probe is polled while F9 is held.
+// on the catcher, which ends the lock-out. whileHeld is called as F9 is held.
 void CheckMinimize(Report& report, Session& session, const std::string& press, Size expected,
-                   bool timed = true, ToolProbe* probe = nullptr) {
+                   bool timed = true, const std::function<void()>& whileHeld = {}) {
     HWND game = session.target->window();
     const int catcherClicks = catcher.clicks;
     const std::uint32_t downAt = FullScreenNowMs();
     const bool iconic = HoldF9(
         [&] {
-            if (probe) probe->Poll();
+            if (whileHeld) whileHeld();
             return IsIconic(game) != 0;
         },
         kActTimeoutMs);
@@ -246,7 +247,8 @@ void CheckMinimize(Report& report, Session& session, const std::string& press, S
             return catcher.clicks > catcherClicks;
         },
         3000, 5);
-    const ULONGLONG delay = clicked ? catcher.lastClickAt - seen : 0;
+    // A click before the minimize was seen counts as none came late enough.
+    const ULONGLONG delay = clicked && catcher.lastClickAt > seen ? catcher.lastClickAt - seen : 0;
     report.Check(clicked && catcher.clicks == catcherClicks + 1 && delay >= 400,
                  press + ": one click where the cursor is, some 500 ms later",
                  clicked ? std::to_string(catcher.clicks - catcherClicks) + " came, " +
@@ -279,9 +281,11 @@ bool PressForShow(Report& report, Session& session, const std::string& press, Sh
     const bool switched =
         HoldF9([&] { return !started.fromIconic && game.Clicks() > started.clicksBefore; },
                kActTimeoutMs, true);
+    // The details ask the game only on a failure: its reset may hang now.
     if (!report.Check(switched, press + " switches the display",
-                      "no WM_DISPLAYCHANGE within " + std::to_string(kActTimeoutMs) + " ms; " +
-                          Describe(session))) {
+                      switched ? std::string()
+                               : "no WM_DISPLAYCHANGE within " + std::to_string(kActTimeoutMs) +
+                                     " ms; " + Describe(session))) {
         return false;
     }
     // The tool's switch, the one that released F9: the game's own mode set as
@@ -542,43 +546,44 @@ void RunNoDevice(Context& context) {
 }
 
 constexpr DWORD kHangMs = 3000;  // how long the game's reset hangs
-// A game window that does not answer within this is taken as hanging.
-constexpr DWORD kGameAnswerMs = 250;
 
 // From a show's switch until the game draws again after its reset, which
-// hangs: the game's window stops answering for about kHangMs, and the tool,
-// which has shown it and clicked before the reset began, answers throughout.
+// hangs (the game's window has kResetHangingProp meanwhile): the tool, which
+// has shown the game and clicked before the reset began, answers throughout.
 void CheckThroughHang(Report& report, Session& session, const std::string& press,
                       const ShowPress& started) {
     FullScreenGame& game = *session.target;
     ToolProbe probe{session.form};
-    ULONGLONG silentFrom = 0, longest = 0;
+    ULONGLONG hangFrom = 0, hangTo = 0;
     std::uint32_t firstFrame = 0;
     Size badMode;
     PollUntil(
         [&] {
             const Size mode = CurrentMode();
             if (!AllowedMode(mode)) badMode = mode;
-            const ULONGLONG asked = GetTickCount64();
-            if (!game.Answers(kGameAnswerMs)) {
-                if (!silentFrom) silentFrom = asked;
+            if (game.ResetHanging()) {
+                if (!hangFrom) hangFrom = GetTickCount64();
                 probe.Poll();
-                longest = std::max(longest, GetTickCount64() - silentFrom);
                 return false;
             }
-            silentFrom = 0;
+            if (!hangFrom) return false;
+            if (!hangTo) hangTo = GetTickCount64();
+            // Asked only once the hang is over: a message would wait for it.
             return game.Resets() > started.resetsBefore && game.FirstFrameAfterReset(firstFrame);
         },
         kHangMs + kActTimeoutMs);
-    report.Check(longest >= kHangMs - 1000, press + ": the game's reset hangs for about 3 s",
-                 "its window answered again after " + std::to_string(longest) + " ms at most");
+    if (!report.Check(hangFrom && hangTo, press + ": the game's reset hangs, then returns",
+                      hangFrom ? "it still hangs" : "no hang seen; " + Describe(session))) {
+        return;
+    }
     report.Check(probe.silent == 0 && probe.answered > 0,
                  press + ": the tool answers messages while the game's reset hangs",
                  std::to_string(probe.silent) + " of " +
                      std::to_string(probe.silent + probe.answered) + " unanswered");
     report.Check(badMode == Size{}, press + ": the display stays at 1024x768 or 800x600",
                  "it was " + ToString(badMode));
-    report.Note(press + ": the game did not answer for " + std::to_string(longest) + " ms");
+    report.Note(press + ": the reset hung for " + std::to_string(hangTo - hangFrom) +
+                " ms, the tool answered " + std::to_string(probe.answered) + " times meanwhile");
 }
 
 // The game's reset hangs for 3 s without reading its messages, once when F9
@@ -596,6 +601,7 @@ void RunResetHangs(Context& context) {
     if (!SetUp(context, session, false)) return;
     Report& report = context.report;
     FullScreenGame& game = session.game;
+    HWND window = game.window();
     CheckMinimize(report, session, "F9", kDesktop, false);
 
     report.Check(game.HangNextReset(kHangMs), "the game is told to hang in its next reset",
@@ -613,20 +619,42 @@ void RunResetHangs(Context& context) {
                  "PostMessage failed, error " + std::to_string(GetLastError()));
     const std::string pressed = "then F9 again, the reset hanging";
     if (PressForShow(report, session, pressed, started)) {
-        const bool hangs =
-            PollUntil([&] { return !game.Answers(kGameAnswerMs); }, kActTimeoutMs, 5);
-        if (report.Check(hangs, pressed + ": the game's reset hangs", Describe(session))) {
+        const bool hangs = PollUntil([&] { return game.ResetHanging(); }, kActTimeoutMs, 5);
+        // Describe asks the game, whose answer would wait for the hang.
+        if (report.Check(hangs, pressed + ": the game's reset hangs",
+                         hangs ? std::string() : Describe(session))) {
+            const std::string during = "F9 while the reset hangs";
             ToolProbe probe{session.form};
+            bool iconicWhileHanging = false;
+            Size modeWhileHanging = kGameMode;
+            ULONGLONG returnedAt = 0;
             const ULONGLONG downAt = GetTickCount64();
-            CheckMinimize(report, session, "F9 while the reset hangs", kDesktop, false, &probe);
-            report.Note("F9 while the reset hangs: " + std::to_string(probe.answered) +
-                        " answers from the tool while F9 was held, " +
-                        std::to_string(GetTickCount64() - downAt) +
-                        " ms from the key-down to the delayed click");
+            CheckMinimize(report, session, during, kDesktop, false, [&] {
+                probe.Poll();
+                // Iconic read first: a minimize after the reset returned is no fault.
+                const bool iconic = IsIconic(window) != 0;
+                const bool stillHanging = game.ResetHanging();
+                if (iconic && stillHanging) iconicWhileHanging = true;
+                const Size mode = CurrentMode();
+                if (stillHanging && mode != kGameMode) modeWhileHanging = mode;
+                if (!stillHanging && !returnedAt) returnedAt = GetTickCount64();
+            });
             report.Check(probe.silent == 0 && probe.answered > 0,
-                         "F9 while the reset hangs: the tool answers messages while F9 is held",
+                         during + ": the tool answers messages while F9 is held",
                          std::to_string(probe.silent) + " of " +
                              std::to_string(probe.silent + probe.answered) + " unanswered");
+            report.Check(!iconicWhileHanging,
+                         during + ": the game is minimized once its reset has returned",
+                         "it was minimized while its thread slept");
+            // The tool's tick waits in CloseWindow: its switch to the desktop's
+            // mode comes after it.
+            report.Check(modeWhileHanging == kGameMode,
+                         during + ": the display stays at 800x600 until the reset returns",
+                         "it was " + ToString(modeWhileHanging) + " while the game slept");
+            report.Note(during + ": the reset returned " +
+                        (returnedAt ? std::to_string(returnedAt - downAt) : std::string("never")) +
+                        " ms after the key-down; the tool answered " +
+                        std::to_string(probe.answered) + " times meanwhile");
         }
     }
     CheckAnswers(report, session, "after the second hang");
@@ -670,7 +698,8 @@ void RunClosesBeforeClick(Context& context) {
             return catcher.clicks > catcherClicks;
         },
         3000, 5);
-    const ULONGLONG delay = clicked ? catcher.lastClickAt - minimizedAt : 0;
+    const ULONGLONG delay =
+        clicked && catcher.lastClickAt > minimizedAt ? catcher.lastClickAt - minimizedAt : 0;
     if (clicked) PollUntil([&] { return catcher.clicks > catcherClicks + 1; }, 300);
     report.Check(clicked && catcher.clicks == catcherClicks + 1 && delay >= 400,
                  "the delayed click still comes, once, some 500 ms after the minimize",
