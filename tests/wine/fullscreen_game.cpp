@@ -127,12 +127,6 @@ bool FullScreenGame::ResetHanging() const {
     return window_ && GetPropW(window_, standin::kResetHangingProp) != nullptr;
 }
 
-bool FullScreenGame::Answers(DWORD timeoutMs) const {
-    DWORD_PTR result = 0;
-    return window_ &&
-           SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &result) != 0;
-}
-
 bool FullScreenGame::MakeBusy(DWORD milliseconds) const {
     return window_ && PostMessageW(window_, standin::kMakeBusy, milliseconds, 0);
 }

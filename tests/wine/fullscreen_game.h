@@ -65,8 +65,6 @@ public:
     bool HangNextReset(DWORD milliseconds) const;  // posted, standin_d3d9 only
     // Whether a reset that HangNextReset asked for sleeps now; read without a message.
     bool ResetHanging() const;
-    // Whether its window thread answers a message within timeoutMs.
-    bool Answers(DWORD timeoutMs) const;
     bool MakeBusy(DWORD milliseconds) const;  // posted
 
     // Waits up to timeoutMs for the state.
