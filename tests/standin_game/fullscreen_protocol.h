@@ -32,6 +32,12 @@ constexpr UINT kQueryFailedResets = WM_APP + 15;  // -> resets or re-entries tha
 // standin_dxgi only: -> 1 while GetFullscreenState says its swap chain is in
 // full screen, else 0 (Wine's DXGI keeps it there when the window is hidden).
 constexpr UINT kQuerySwapChainFullScreen = WM_APP + 16;
+// standin_d3d9 only: post, wParam = ms: the next reset sleeps that long first,
+// without reading its messages, as a reset that hangs in the driver does.
+constexpr UINT kHangNextReset = WM_APP + 17;
+// The window property that standin_d3d9 sets for as long as such a reset
+// sleeps: GetPropW reads it from another process without a message.
+constexpr wchar_t kResetHangingProp[] = L"PalvexResetHanging";
 
 enum class FullScreenState : LRESULT {
     Starting = 0,     // no device (or swap chain, or mode) yet

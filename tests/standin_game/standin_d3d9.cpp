@@ -2,7 +2,11 @@
 // pop-up window titled "CrossFire" (or --title) and a device on it with
 // Windowed = FALSE at 800 x 600, drawn by a render loop as games draw.
 //
-//   standin_d3d9.exe [--title TITLE] [--rect LEFT,TOP,WIDTH,HEIGHT]
+//   standin_d3d9.exe [--title TITLE] [--rect LEFT,TOP,WIDTH,HEIGHT] [--no-device]
+//
+// With --no-device it opens its window and never creates the device: a game
+// still loading, or one whose device creation failed and that waits. Its state
+// stays Starting and the display keeps its mode.
 //
 // The window opens at --rect, by default over the whole screen, where the
 // cursor already is (see standin_game.cpp for why a window never moves from
@@ -22,6 +26,9 @@
 // kFailNextReset: the next Reset is called with a back-buffer count that no
 // device takes, so that it fails as a real Reset fails (D3DERR_INVALIDCALL);
 // the state is ResetFailed and the loop tries again kRetryAfterFailureMs later.
+// kHangNextReset: the next reset first sleeps for the given time without
+// reading a message, as a game does whose reset hangs in the driver; the
+// window has the property kResetHangingProp meanwhile.
 //
 // The colour shows the state: green until the first reset, then blue, with a
 // white bar that moves with every frame; nothing is drawn while the device is
@@ -29,6 +36,7 @@
 #include <d3d9.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 #include "tests/standin_game/fullscreen_protocol.h"
@@ -52,6 +60,14 @@ std::uint32_t firstFrameAfterReset = 0;
 LRESULT resets = 0;
 LRESULT failedResets = 0;
 bool failNextReset = false;
+DWORD hangNextResetMs = 0;
+
+// What the loop does, with the FullScreenNowMs time, to stderr (the Wine
+// tests keep it in the scenario's log).
+void Trace(const char* what) {
+    std::fprintf(stderr, "standin_d3d9 %u: %s\n", FullScreenNowMs(), what);
+    std::fflush(stderr);
+}
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -79,10 +95,16 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case kFailNextReset:
             failNextReset = true;
             return 0;
+        case kHangNextReset:
+            hangNextResetMs = static_cast<DWORD>(wParam);
+            return 0;
         case WM_SETCURSOR:
             // The device hides no cursor of ours: the arrow stays, as on the desktop.
             SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
             return TRUE;
+        case WM_ACTIVATEAPP:
+            Trace(wParam ? "activated" : "deactivated");
+            break;
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;
@@ -118,6 +140,14 @@ bool PumpFor(DWORD timeoutMs) {
 // takes.
 void TryReset(IDirect3DDevice9* device, const D3DPRESENT_PARAMETERS& created) {
     D3DPRESENT_PARAMETERS parameters = created;
+    if (hangNextResetMs > 0) {
+        SetPropW(created.hDeviceWindow, kResetHangingProp, reinterpret_cast<HANDLE>(1));
+        Trace("the reset hangs");
+        Sleep(hangNextResetMs);
+        RemovePropW(created.hDeviceWindow, kResetHangingProp);
+        Trace("the hang is over");
+        hangNextResetMs = 0;
+    }
     if (failNextReset) {
         failNextReset = false;
         parameters.BackBufferCount = D3DPRESENT_BACK_BUFFERS_MAX + 1;
@@ -127,9 +157,11 @@ void TryReset(IDirect3DDevice9* device, const D3DPRESENT_PARAMETERS& created) {
         framesSinceReset = 0;
         firstFrameAfterReset = 0;
         state = FullScreenState::Running;
+        Trace("reset");
     } else {
         ++failedResets;
         state = FullScreenState::ResetFailed;
+        Trace("the reset failed");
     }
 }
 
@@ -155,6 +187,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     if (window == nullptr) return 1;
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
+    if (palvex::standin::HasSwitch(L"--no-device")) {
+        while (PumpFor(INFINITE)) {
+        }
+        return 0;
+    }
 
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
     if (d3d == nullptr) return 3;
@@ -184,6 +221,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
             const HRESULT presented = DrawFrame(device, framesSinceReset);
             if (presented == D3DERR_DEVICELOST) {
                 state = FullScreenState::Lost;
+                Trace("lost");
             } else if (SUCCEEDED(presented)) {
                 if (framesSinceReset++ == 0 && resets > 0) firstFrameAfterReset = FullScreenNowMs();
             }

@@ -41,6 +41,18 @@ inline bool ReadCommandLine(Placement& placement) {
     return read;
 }
 
+// Whether the command line holds this switch, a word without a value
+// (standin_d3d9's --no-device).
+inline bool HasSwitch(const wchar_t* name) {
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    bool found = false;
+    for (int i = 1; argv != nullptr && i < argc; ++i)
+        found = found || std::wcscmp(argv[i], name) == 0;
+    LocalFree(argv);
+    return found;
+}
+
 // A press and release inside the window is one click received.
 struct ClickCounter {
     int clicks = 0;

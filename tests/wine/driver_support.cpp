@@ -175,9 +175,11 @@ ToolProcess::~ToolProcess() {
     Terminate();
 }
 
-bool ToolProcess::Start(const std::wstring& exePath, std::string& error, bool suspended) {
-    return StartProcess(exePath, L"\"" + exePath + L"\"", suspended ? CREATE_SUSPENDED : 0, info_,
-                        error);
+bool ToolProcess::Start(const std::wstring& exePath, std::string& error, bool suspended,
+                        const std::wstring& arguments) {
+    const std::wstring commandLine =
+        L"\"" + exePath + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+    return StartProcess(exePath, commandLine, suspended ? CREATE_SUSPENDED : 0, info_, error);
 }
 
 void ToolProcess::Resume() {

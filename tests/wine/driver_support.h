@@ -73,8 +73,10 @@ public:
     ToolProcess(const ToolProcess&) = delete;
     ToolProcess& operator=(const ToolProcess&) = delete;
 
-    // Starts the exe; with suspended, the first thread waits for Resume().
-    bool Start(const std::wstring& exePath, std::string& error, bool suspended = false);
+    // Starts the exe with these arguments after its path; with suspended, the
+    // first thread waits for Resume().
+    bool Start(const std::wstring& exePath, std::string& error, bool suspended = false,
+               const std::wstring& arguments = {});
     void Resume();
     // The visible top-level window of class PalvexCF_Form1 of this process, once it shows.
     HWND WaitForForm(DWORD timeoutMs);

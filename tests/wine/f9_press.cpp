@@ -126,8 +126,9 @@ bool HoldF9(const std::function<bool()>& done, DWORD timeoutMs, bool releaseOnDi
     const bool held = PollUntil(
         [&] {
             // Once the catcher has released the key, done() is not asked again
-            // and the key stays up.
-            if (catcher.releasedF9 || done()) return true;
+            // and the key stays up. A done() that sends a message lets the
+            // catcher's handler run inside it, so its flag is read again after.
+            if (catcher.releasedF9 || done() || catcher.releasedF9) return true;
             if (GetAsyncKeyState(VK_F9) >= 0) {
                 ++catcher.pressedAgain;
                 SendF9(true);

@@ -18,11 +18,13 @@ std::string ToString(FullScreenState state) {
     return "state " + std::to_string(static_cast<LRESULT>(state));
 }
 
-bool FullScreenGame::Start(const std::wstring& toolExe, DWORD timeoutMs, std::string& error) {
+bool FullScreenGame::Start(const std::wstring& toolExe, DWORD timeoutMs, std::string& error,
+                           FullScreenState until) {
     const size_t slash = toolExe.find_last_of(L"\\/");
     const std::wstring folder = slash == std::wstring::npos ? L"." : toolExe.substr(0, slash);
     const std::wstring path = folder + L"\\tests\\standin_game\\standin_" + kind_ + L".exe";
-    if (!process_.Start(path, error)) return false;
+    Terminate();  // a copy started before, which may have ended
+    if (!process_.Start(path, error, false, arguments_)) return false;
     const bool running = PollUntil(
         [&] {
             if (!window_) {
@@ -32,7 +34,8 @@ bool FullScreenGame::Start(const std::wstring& toolExe, DWORD timeoutMs, std::st
                     if (std::wstring(text) == kGameTitle) window_ = candidate;
                 }
             }
-            return (window_ && State() == FullScreenState::Running) || HasExited();
+            bool answered = false;
+            return (window_ && State(&answered) == until && answered) || HasExited();
         },
         timeoutMs);
     if (running && !HasExited()) return true;
@@ -114,6 +117,14 @@ bool FullScreenGame::FirstFrameAfterReset(std::uint32_t& at) const {
 
 bool FullScreenGame::FailNextReset() const {
     return window_ && PostMessageW(window_, standin::kFailNextReset, 0, 0);
+}
+
+bool FullScreenGame::HangNextReset(DWORD milliseconds) const {
+    return window_ && PostMessageW(window_, standin::kHangNextReset, milliseconds, 0);
+}
+
+bool FullScreenGame::ResetHanging() const {
+    return window_ && GetPropW(window_, standin::kResetHangingProp) != nullptr;
 }
 
 bool FullScreenGame::MakeBusy(DWORD milliseconds) const {

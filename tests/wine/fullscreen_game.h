@@ -22,15 +22,19 @@ std::string ToString(FullScreenState state);
 
 class FullScreenGame {
 public:
-    // kind names the exe: L"d3d9" is standin_d3d9.exe.
-    explicit FullScreenGame(std::wstring kind) : kind_(std::move(kind)) {}
+    // kind names the exe: L"d3d9" is standin_d3d9.exe; arguments follow its
+    // path on the command line.
+    explicit FullScreenGame(std::wstring kind, std::wstring arguments = {})
+        : kind_(std::move(kind)), arguments_(std::move(arguments)) {}
     FullScreenGame(const FullScreenGame&) = delete;
     FullScreenGame& operator=(const FullScreenGame&) = delete;
 
     // Starts the copy beside toolExe (titled "CrossFire", over the whole
     // screen) and waits up to timeoutMs for its window to show and its device
-    // to run.
-    bool Start(const std::wstring& toolExe, DWORD timeoutMs, std::string& error);
+    // to be in the state until: Running, or Starting for one that makes none.
+    // A copy started before by this object is ended first.
+    bool Start(const std::wstring& toolExe, DWORD timeoutMs, std::string& error,
+               FullScreenState until = FullScreenState::Running);
     // Closes its window as the player would, without waiting for the process.
     bool PostClose();
     bool HasExited() const { return process_.HasExited(); }
@@ -57,7 +61,10 @@ public:
     // none has been presented since (or it does not answer).
     bool FirstFrameAfterReset(std::uint32_t& at) const;
 
-    bool FailNextReset() const;               // posted
+    bool FailNextReset() const;                    // posted
+    bool HangNextReset(DWORD milliseconds) const;  // posted, standin_d3d9 only
+    // Whether a reset that HangNextReset asked for sleeps now; read without a message.
+    bool ResetHanging() const;
     bool MakeBusy(DWORD milliseconds) const;  // posted
 
     // Waits up to timeoutMs for the state.
@@ -67,6 +74,7 @@ private:
     bool Ask(UINT message, DWORD_PTR& result) const;
 
     std::wstring kind_;
+    std::wstring arguments_;
     ToolProcess process_;  // any process of the driver's: it needs no tool of its own
     HWND window_ = nullptr;
 };

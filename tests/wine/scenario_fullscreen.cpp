@@ -20,7 +20,9 @@
 //                                   at the desktop's mode
 //   NOTE reaction KIND show MS      key-down to the first frame presented after
 //                                   the reset (or re-entry into full screen)
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "tests/wine/f9_press.h"
@@ -78,19 +80,56 @@ constexpr Kind kModeset{L"modeset", kDesktop,
                         // nullptr, 0) itself when it is minimized or deactivated.
                         "the game gives the desktop its mode back itself when it is minimized"};
 
-// What a scenario has running.
+// What a scenario has running. The presses' checks look at target, the game
+// that the tool's lookup finds: game, unless a scenario runs a second one.
 struct Session {
-    explicit Session(const Kind& kind) : kind(kind), game(kind.name) {}
+    explicit Session(const Kind& kind, std::wstring arguments = {}, bool device = true)
+        : kind(kind), game(kind.name, std::move(arguments)), device(device) {}
     ~Session() { CloseCatcher(); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
     const Kind& kind;
     ToolProcess tool;
     FullScreenGame game;
+    FullScreenGame* target = &game;
+    // False for a game that never creates its device: nothing to lose or reset.
+    bool device;
     HWND form = nullptr;
 };
 
+// Makes game the one the checks look at, and the one whose state the catcher notes.
+void Aim(Session& session, FullScreenGame& game) {
+    session.target = &game;
+    catcher.game = game.window();
+}
+
+// Starts the session's game over the whole screen: with its device, which
+// sets the display to 800 x 600; without, the display stays as it is.
+bool StartGame(Context& context, Session& session, FullScreenGame& game) {
+    Report& report = context.report;
+    std::string error;
+    const std::string name = "the " + game.name() + " game";
+    const FullScreenState until =
+        session.device ? FullScreenState::Running : FullScreenState::Starting;
+    if (!report.Check(game.Start(context.exePath, 30000, error, until),
+                      name + (session.device ? " opens and runs its device"
+                                             : " opens its window and makes no device"),
+                      error)) {
+        return false;
+    }
+    Aim(session, game);
+    Size mode;
+    const Size expected = session.device ? kGameMode : kDesktop;
+    report.Check(WaitForMode(expected, mode),
+                 name + (session.device ? " sets the display to " : " leaves the display at ") +
+                     ToString(expected),
+                 "it is " + ToString(mode));
+    return true;
+}
+
 // The tool (C1 unchecked if asked), the catcher with the cursor on it, then
-// the game over the whole screen at 800 x 600, and the tool minimized by its
-// watcher.
+// the game over the whole screen (at 800 x 600 with its device), and the tool
+// minimized by its watcher.
 bool SetUp(Context& context, Session& session, bool uncheckC1) {
     Report& report = context.report;
     if (!NoGameYet(report)) return false;
@@ -103,26 +142,16 @@ bool SetUp(Context& context, Session& session, bool uncheckC1) {
         !report.Check(MoveMouse(kCursor), "cursor at 400,300", "the cursor did not get there")) {
         return false;
     }
-    std::string error;
-    const std::string game = session.game.name() + " game";
-    if (!report.Check(session.game.Start(context.exePath, 30000, error),
-                      "the " + game + " opens and runs its device", error)) {
-        return false;
-    }
-    catcher.game = session.game.window();
-    Size mode;
-    report.Check(WaitForMode(kGameMode, mode), "the " + game + " sets the display to 800x600",
-                 "it is " + ToString(mode));
-    return WatcherMinimizes(report, session.form);
+    return StartGame(context, session, session.game) && WatcherMinimizes(report, session.form);
 }
 
 std::string Describe(const Session& session) {
-    HWND game = session.game.window();
+    HWND game = session.target->window();
     RECT box{};
     GetWindowRect(game, &box);
     return "the game is " + WindowState(game) + " at " + std::to_string(box.left) + "," +
            std::to_string(box.top) + " " + std::to_string(box.right - box.left) + "x" +
-           std::to_string(box.bottom - box.top) + ", its device " + session.game.StateName() +
+           std::to_string(box.bottom - box.top) + ", its device " + session.target->StateName() +
            ", the display " + ToString(CurrentMode());
 }
 
@@ -160,15 +189,34 @@ bool ResyncCursor(const FullScreenGame& game) {
     return answered && SetCursorPos(kCursor.x, kCursor.y);
 }
 
+// Asks the tool, at most every 100 ms, whether it answers a message, for a
+// check that it keeps answering while something else hangs.
+struct ToolProbe {
+    HWND form;
+    int answered = 0, silent = 0;
+    ULONGLONG next = 0;
+
+    void Poll() {
+        if (GetTickCount64() < next) return;
+        ++(ToolIdle(form) ? answered : silent);
+        next = GetTickCount64() + 100;
+    }
+};
+
 // A press from Shown: the game iconic and its device lost, the display at
 // expected, the tool still minimized, and the delayed click some 500 ms later
-// on the catcher, which ends the lock-out.
+// on the catcher, which ends the lock-out. whileHeld is called as F9 is held.
 void CheckMinimize(Report& report, Session& session, const std::string& press, Size expected,
-                   bool timed = true) {
-    HWND game = session.game.window();
+                   bool timed = true, const std::function<void()>& whileHeld = {}) {
+    HWND game = session.target->window();
     const int catcherClicks = catcher.clicks;
     const std::uint32_t downAt = FullScreenNowMs();
-    const bool iconic = HoldF9([&] { return IsIconic(game) != 0; }, kActTimeoutMs);
+    const bool iconic = HoldF9(
+        [&] {
+            if (whileHeld) whileHeld();
+            return IsIconic(game) != 0;
+        },
+        kActTimeoutMs);
     const ULONGLONG seen = GetTickCount64();
     if (!report.Check(iconic, press + " minimizes the game", Describe(session))) return;
 
@@ -180,16 +228,18 @@ void CheckMinimize(Report& report, Session& session, const std::string& press, S
     if (report.Check(atMode, press + " leaves the display at " + ToString(expected),
                      "it is " + ToString(mode)) &&
         timed) {
-        report.Note("reaction " + session.game.name() + " minimize " +
+        report.Note("reaction " + session.target->name() + " minimize " +
                     std::to_string(settledAt - downAt));
     }
-    report.Check(session.game.WaitForState(FullScreenState::Lost, kActTimeoutMs),
-                 press + ": the game's device is lost", Describe(session));
-    report.Check(ResyncCursor(session.game), press + ": the cursor back at 400,300 for Wine",
+    if (session.device) {
+        report.Check(session.target->WaitForState(FullScreenState::Lost, kActTimeoutMs),
+                     press + ": the game's device is lost", Describe(session));
+    }
+    report.Check(ResyncCursor(*session.target), press + ": the cursor back at 400,300 for Wine",
                  "the game does not answer, or the cursor did not get there");
     report.Check(IsIconic(session.form) != 0, press + ": the tool window stays minimized",
                  "it is " + WindowState(session.form));
-    if (session.kind.checkHidden) session.kind.checkHidden(report, session.game, press);
+    if (session.kind.checkHidden) session.kind.checkHidden(report, *session.target, press);
 
     const bool clicked = PollUntil(
         [&] {
@@ -197,7 +247,8 @@ void CheckMinimize(Report& report, Session& session, const std::string& press, S
             return catcher.clicks > catcherClicks;
         },
         3000, 5);
-    const ULONGLONG delay = clicked ? catcher.lastClickAt - seen : 0;
+    // A click before the minimize was seen counts as none came late enough.
+    const ULONGLONG delay = clicked && catcher.lastClickAt > seen ? catcher.lastClickAt - seen : 0;
     report.Check(clicked && catcher.clicks == catcherClicks + 1 && delay >= 400,
                  press + ": one click where the cursor is, some 500 ms later",
                  clicked ? std::to_string(catcher.clicks - catcherClicks) + " came, " +
@@ -206,41 +257,76 @@ void CheckMinimize(Report& report, Session& session, const std::string& press, S
     if (clicked) report.Note(press + ": the delayed click came " + std::to_string(delay) + " ms");
 }
 
-// A press from Hidden: the display at 800 x 600, the game maximized over the
-// whole screen and in the foreground, exactly one click on it where the
-// cursor is, and its device reset and drawing again.
-void CheckShow(Report& report, Session& session, const std::string& press, bool timed = true) {
-    HWND game = session.game.window();
-    const int clicksBefore = session.game.Clicks(), catcherClicks = catcher.clicks;
-    const int resetsBefore = session.game.Resets();
-    const std::uint32_t downAt = FullScreenNowMs();
-    const bool switched = HoldF9([] { return false; }, kActTimeoutMs, true);
+// What a show's checks compare with: the counts from before its key-down.
+struct ShowPress {
+    int clicksBefore = 0, catcherClicks = 0, resetsBefore = 0;
+    std::uint32_t downAt = 0;
+    // The game was minimized: its device was lost and must be reset. A game
+    // that came up in front of its own (a new copy) has nothing to reset.
+    bool fromIconic = true;
+    std::string gameBefore;  // its state then
+};
+
+// A press from Hidden, up to the display switch inside the tool's tick, in
+// whose WM_DISPLAYCHANGE the catcher releases F9; with the game not iconic
+// (nothing may need switching), the game's click ends it too.
+bool PressForShow(Report& report, Session& session, const std::string& press, ShowPress& started) {
+    FullScreenGame& game = *session.target;
+    started = {game.Clicks(),
+               catcher.clicks,
+               game.Resets(),
+               FullScreenNowMs(),
+               IsIconic(game.window()) != 0,
+               WindowState(game.window())};
+    const bool switched =
+        HoldF9([&] { return !started.fromIconic && game.Clicks() > started.clicksBefore; },
+               kActTimeoutMs, true);
+    // The details ask the game only on a failure: its reset may hang now.
     if (!report.Check(switched, press + " switches the display",
-                      "no WM_DISPLAYCHANGE within " + std::to_string(kActTimeoutMs) + " ms; " +
-                          Describe(session))) {
-        return;
+                      switched ? std::string()
+                               : "no WM_DISPLAYCHANGE within " + std::to_string(kActTimeoutMs) +
+                                     " ms; " + Describe(session))) {
+        return false;
     }
     // The tool's switch, the one that released F9: the game's own mode set as
     // it comes back (the mode-setter's, wined3d's) may follow at once.
     const DisplayChange& change = catcher.releaseChange;
-    report.Check(change.size == kGameMode && change.game == "minimized",
-                 press + " switches the display to 800x600 before it shows the game",
-                 "the switch was to " + ToString(change.size) + " with the game " + change.game);
+    if (catcher.releasedF9) {
+        report.Check(change.size == kGameMode && change.game == started.gameBefore,
+                     press + " switches the display to 800x600 before it shows the game",
+                     "the switch was to " + ToString(change.size) + " with the game " +
+                         change.game + " (" + started.gameBefore + " before)");
+    } else {
+        report.Note(press + ": the game clicked with no WM_DISPLAYCHANGE (the display was " +
+                    ToString(CurrentMode()) + " already)");
+    }
+    return true;
+}
 
+// A show after its switch: the display at 800 x 600, the game maximized over
+// the whole screen and in the foreground, exactly one click on it where the
+// cursor is, and its device reset (when it was lost) and drawing again.
+void CheckShown(Report& report, Session& session, const std::string& press,
+                const ShowPress& started, bool timed) {
+    HWND game = session.target->window();
+    const int clicksBefore = started.clicksBefore, catcherClicks = started.catcherClicks;
+    const int resetsBefore = started.resetsBefore;
     // Reset and drawing: the game has presented a frame since a new reset.
-    std::uint32_t firstFrame = 0;
-    const bool drawing = PollUntil(
-        [&] {
-            return session.game.Resets() > resetsBefore &&
-                   session.game.FirstFrameAfterReset(firstFrame);
-        },
-        kActTimeoutMs, 1);
-    if (report.Check(drawing, press + ": the game resets its device and presents frames again",
-                     Describe(session) + ", " + std::to_string(session.game.Resets()) +
-                         " resets (" + std::to_string(resetsBefore) + " before)") &&
-        timed) {
-        report.Note("reaction " + session.game.name() + " show " +
-                    std::to_string(firstFrame - downAt));
+    if (session.device && started.fromIconic) {
+        std::uint32_t firstFrame = 0;
+        const bool drawing = PollUntil(
+            [&] {
+                return session.target->Resets() > resetsBefore &&
+                       session.target->FirstFrameAfterReset(firstFrame);
+            },
+            kActTimeoutMs, 1);
+        if (report.Check(drawing, press + ": the game resets its device and presents frames again",
+                         Describe(session) + ", " + std::to_string(session.target->Resets()) +
+                             " resets (" + std::to_string(resetsBefore) + " before)") &&
+            timed) {
+            report.Note("reaction " + session.target->name() + " show " +
+                        std::to_string(firstFrame - started.downAt));
+        }
     }
 
     Size mode;
@@ -262,24 +348,36 @@ void CheckShow(Report& report, Session& session, const std::string& press, bool 
                  "the foreground is " + DescribeWindow(GetForegroundWindow()));
 
     int clicks = -1;
-    PollUntil([&] { return (clicks = session.game.Clicks()) > clicksBefore; }, kActTimeoutMs);
+    PollUntil([&] { return (clicks = session.target->Clicks()) > clicksBefore; }, kActTimeoutMs);
     if (clicks > clicksBefore) {
         // Nothing more may follow: neither a second click nor a delayed one.
         ToolIdle(session.form);
-        PollUntil([&] { return (clicks = session.game.Clicks()) != clicksBefore + 1; }, 1000);
+        PollUntil([&] { return (clicks = session.target->Clicks()) != clicksBefore + 1; }, 1000);
     }
     report.Check(clicks == clicksBefore + 1 && catcher.clicks == catcherClicks,
                  press + " sends the game one click",
                  "the game received " + std::to_string(clicks - clicksBefore) +
                      ", the window behind it " + std::to_string(catcher.clicks - catcherClicks));
     POINT where{-1, -1};
-    const bool landed = session.game.LastClick(where);
+    const bool landed = session.target->LastClick(where);
     report.Check(landed && where.x == kCursor.x && where.y == kCursor.y,
                  press + ": the click lands where the cursor is",
                  landed ? "it landed at " + std::to_string(where.x) + "," + std::to_string(where.y)
                         : "the game received none");
-    report.Check(session.game.State() == FullScreenState::Running,
-                 press + ": the game's device runs on", Describe(session));
+    if (session.device) {
+        report.Check(session.target->State() == FullScreenState::Running,
+                     press + ": the game's device runs on", Describe(session));
+    } else {
+        report.Check(session.target->State() == FullScreenState::Starting,
+                     press + ": the game still has no device", Describe(session));
+    }
+}
+
+// A press from Hidden: PressForShow, then CheckShown.
+void CheckShow(Report& report, Session& session, const std::string& press, bool timed = true) {
+    ShowPress started;
+    if (PressForShow(report, session, press, started))
+        CheckShown(report, session, press, started, timed);
 }
 
 // Every display change that the catcher saw was to the desktop's mode or 800 x 600.
@@ -317,8 +415,8 @@ void RunHeld(Context& context, const Kind& kind) {
     Session session(kind);
     if (!SetUp(context, session, false)) return;
     Report& report = context.report;
-    HWND game = session.game.window();
-    const int gameClicks = session.game.Clicks(), catcherClicks = catcher.clicks;
+    HWND game = session.target->window();
+    const int gameClicks = session.target->Clicks(), catcherClicks = catcher.clicks;
 
     constexpr DWORD kHeldMs = 1500;  // 15 polls: three lock-outs and what lies between
     Size badMode;
@@ -336,7 +434,7 @@ void RunHeld(Context& context, const Kind& kind) {
                 seen += std::string(iconic ? " minimized +" : " shown +") +
                         std::to_string(GetTickCount64() - downAt);
             }
-            if (iconic && !wasIconic) resynced = ResyncCursor(session.game) && resynced;
+            if (iconic && !wasIconic) resynced = ResyncCursor(*session.target) && resynced;
             wasIconic = iconic;
             return false;
         },
@@ -346,7 +444,7 @@ void RunHeld(Context& context, const Kind& kind) {
                  "no answer to WM_NULL within 3 s");
     // The tick that read the key just before it went up may have minimized
     // the game after the last look; that tick has ended now.
-    if (IsIconic(game) && !wasIconic) resynced = ResyncCursor(session.game) && resynced;
+    if (IsIconic(game) && !wasIconic) resynced = ResyncCursor(*session.target) && resynced;
     report.Check(resynced, "F9 held: the cursor back at 400,300 for Wine after each minimize",
                  "the game did not answer, or the cursor did not get there");
     report.Check(badMode == Size{}, "F9 held: the display stays at 1024x768 or 800x600",
@@ -359,7 +457,7 @@ void RunHeld(Context& context, const Kind& kind) {
         [&] {
             KeepCursor();
             minimizes = catcher.clicks - catcherClicks;
-            shows = session.game.Clicks() - gameClicks;
+            shows = session.target->Clicks() - gameClicks;
             return minimizes == shows + (IsIconic(game) ? 1 : 0);
         },
         3000);
@@ -372,10 +470,10 @@ void RunHeld(Context& context, const Kind& kind) {
     const bool agree = PollUntil(
         [&] {
             mode = CurrentMode();
-            const FullScreenState state = session.game.State();
+            const FullScreenState state = session.target->State();
             if (IsIconic(game)) return mode == kDesktop && state == FullScreenState::Lost;
             return IsZoomed(game) && mode == kGameMode && state == FullScreenState::Running &&
-                   session.game.FramesSinceReset() > 0;
+                   session.target->FramesSinceReset() > 0;
         },
         kActTimeoutMs);
     report.Check(agree, "F9 released: the game, its device and the display agree",
@@ -388,7 +486,7 @@ void RunHeld(Context& context, const Kind& kind) {
                 std::to_string(static_cast<long long>(catcher.lastChange.at - downAt)) + " to " +
                 ToString(catcher.lastChange.size));
     report.Note("F9 held: " + std::to_string(minimizes) + " minimizes, " + std::to_string(shows) +
-                " shows, " + std::to_string(session.game.Resets()) + " resets");
+                " shows, " + std::to_string(session.target->Resets()) + " resets");
     if (IsIconic(game)) {
         CheckShow(report, session, "F9 after the hold", false);
     } else {
@@ -405,17 +503,306 @@ void RunResetFails(Context& context, const Kind& kind) {
     if (!SetUp(context, session, false)) return;
     Report& report = context.report;
     CheckMinimize(report, session, "F9", kDesktop);
-    report.Check(session.game.FailNextReset(), "the game is told to fail its next reset",
+    report.Check(session.target->FailNextReset(), "the game is told to fail its next reset",
                  "PostMessage failed, error " + std::to_string(GetLastError()));
-    const int failedBefore = session.game.FailedResets();
+    const int failedBefore = session.target->FailedResets();
     CheckShow(report, session, "F9 again, the reset failing once", false);
-    report.Check(session.game.FailedResets() == failedBefore + 1,
+    report.Check(session.target->FailedResets() == failedBefore + 1,
                  "the game's first reset failed and a later one succeeded",
-                 std::to_string(session.game.FailedResets() - failedBefore) + " failed");
+                 std::to_string(session.target->FailedResets() - failedBefore) + " failed");
     report.Check(ToolIdle(session.form), "after the failed reset the tool answers a message",
                  "no answer to WM_NULL within 3 s");
     CheckMinimize(report, session, "then F9", kDesktop);
     CheckShow(report, session, "then F9 again");
+    CheckModes(report);
+}
+
+// ---------------------------------------------------------------------------
+// Bad cases beside the Direct3D 9 game. In each, the tool answers messages
+// after every press, the next F9 after the game is back still acts, and the
+// display is only ever at 1024x768 or 800x600 (CheckModes).
+
+void CheckAnswers(Report& report, const Session& session, const std::string& when) {
+    report.Check(ToolIdle(session.form), when + ": the tool answers a message",
+                 "no answer to WM_NULL within 3 s");
+}
+
+// A window titled "CrossFire" that never creates its device: a game still
+// loading, or one whose device creation failed and that waits. The tool
+// cannot tell it from a running game: F9 minimizes it and puts the desktop's
+// mode back (it is there already), F9 again switches to 800x600 and shows it
+// maximized, and so on. Nothing resets and no runtime touches the display.
+void RunNoDevice(Context& context) {
+    Session session(kD3d9, L"--no-device", false);
+    if (!SetUp(context, session, false)) return;
+    Report& report = context.report;
+    CheckMinimize(report, session, "F9", kDesktop, false);
+    CheckAnswers(report, session, "after F9");
+    CheckShow(report, session, "F9 again", false);
+    CheckAnswers(report, session, "after F9 again");
+    CheckMinimize(report, session, "F9 a third time", kDesktop, false);
+    CheckShow(report, session, "F9 a fourth time", false);
+    CheckModes(report);
+}
+
+constexpr DWORD kHangMs = 3000;  // how long the game's reset hangs
+
+// From a show's switch until the game draws again after its reset, which
+// hangs (the game's window has kResetHangingProp meanwhile): the tool, which
+// has shown the game and clicked before the reset began, answers throughout.
+void CheckThroughHang(Report& report, Session& session, const std::string& press,
+                      const ShowPress& started) {
+    FullScreenGame& game = *session.target;
+    ToolProbe probe{session.form};
+    ULONGLONG hangFrom = 0, hangTo = 0;
+    std::uint32_t firstFrame = 0;
+    Size badMode;
+    PollUntil(
+        [&] {
+            const Size mode = CurrentMode();
+            if (!AllowedMode(mode)) badMode = mode;
+            if (game.ResetHanging()) {
+                if (!hangFrom) hangFrom = GetTickCount64();
+                probe.Poll();
+                return false;
+            }
+            if (!hangFrom) return false;
+            if (!hangTo) hangTo = GetTickCount64();
+            // Asked only once the hang is over: a message would wait for it.
+            return game.Resets() > started.resetsBefore && game.FirstFrameAfterReset(firstFrame);
+        },
+        kHangMs + kActTimeoutMs);
+    if (!report.Check(hangFrom && hangTo, press + ": the game's reset hangs, then returns",
+                      hangFrom ? "it still hangs" : "no hang seen; " + Describe(session))) {
+        return;
+    }
+    report.Check(probe.silent == 0 && probe.answered > 0,
+                 press + ": the tool answers messages while the game's reset hangs",
+                 std::to_string(probe.silent) + " of " +
+                     std::to_string(probe.silent + probe.answered) + " unanswered");
+    report.Check(badMode == Size{}, press + ": the display stays at 1024x768 or 800x600",
+                 "it was " + ToString(badMode));
+    report.Note(press + ": the reset hung for " + std::to_string(hangTo - hangFrom) +
+                " ms, the tool answered " + std::to_string(probe.answered) + " times meanwhile");
+}
+
+// The game's reset hangs for 3 s without reading its messages, once when F9
+// shows it, and once more with the player pressing F9 again during the hang.
+//
+// Under Wine 8 the tool's show is over before the hang begins: ShowWindow is
+// a message to the game's thread, which handles it (and wined3d's activation
+// with it) before its loop goes on to the reset. The press during the hang
+// then waits inside CloseWindow, a message to the hung thread, until the
+// reset returns; the tool still answers messages sent to it meanwhile (a
+// thread waiting for its own sent message handles those that come in), and
+// when the game wakes it takes the minimize and the tick ends as usual.
+void RunResetHangs(Context& context) {
+    Session session(kD3d9);
+    if (!SetUp(context, session, false)) return;
+    Report& report = context.report;
+    FullScreenGame& game = session.game;
+    HWND window = game.window();
+    CheckMinimize(report, session, "F9", kDesktop, false);
+
+    report.Check(game.HangNextReset(kHangMs), "the game is told to hang in its next reset",
+                 "PostMessage failed, error " + std::to_string(GetLastError()));
+    ShowPress started;
+    const std::string hanging = "F9 again, the reset hanging";
+    if (PressForShow(report, session, hanging, started)) {
+        CheckThroughHang(report, session, hanging, started);
+        CheckShown(report, session, hanging, started, false);
+    }
+    CheckAnswers(report, session, "after the hang");
+    CheckMinimize(report, session, "then F9", kDesktop, false);
+
+    report.Check(game.HangNextReset(kHangMs), "the game is told to hang in its next reset again",
+                 "PostMessage failed, error " + std::to_string(GetLastError()));
+    const std::string pressed = "then F9 again, the reset hanging";
+    if (PressForShow(report, session, pressed, started)) {
+        const bool hangs = PollUntil([&] { return game.ResetHanging(); }, kActTimeoutMs, 5);
+        // Describe asks the game, whose answer would wait for the hang.
+        if (report.Check(hangs, pressed + ": the game's reset hangs",
+                         hangs ? std::string() : Describe(session))) {
+            const std::string during = "F9 while the reset hangs";
+            ToolProbe probe{session.form};
+            bool iconicWhileHanging = false;
+            Size modeWhileHanging = kGameMode;
+            ULONGLONG returnedAt = 0;
+            const ULONGLONG downAt = GetTickCount64();
+            CheckMinimize(report, session, during, kDesktop, false, [&] {
+                probe.Poll();
+                // Iconic read first: a minimize after the reset returned is no fault.
+                const bool iconic = IsIconic(window) != 0;
+                const bool stillHanging = game.ResetHanging();
+                if (iconic && stillHanging) iconicWhileHanging = true;
+                const Size mode = CurrentMode();
+                if (stillHanging && mode != kGameMode) modeWhileHanging = mode;
+                if (!stillHanging && !returnedAt) returnedAt = GetTickCount64();
+            });
+            report.Check(probe.silent == 0 && probe.answered > 0,
+                         during + ": the tool answers messages while F9 is held",
+                         std::to_string(probe.silent) + " of " +
+                             std::to_string(probe.silent + probe.answered) + " unanswered");
+            report.Check(!iconicWhileHanging,
+                         during + ": the game is minimized once its reset has returned",
+                         "it was minimized while its thread slept");
+            // The tool's tick waits in CloseWindow: its switch to the desktop's
+            // mode comes after it.
+            report.Check(modeWhileHanging == kGameMode,
+                         during + ": the display stays at 800x600 until the reset returns",
+                         "it was " + ToString(modeWhileHanging) + " while the game slept");
+            report.Note(during + ": the reset returned " +
+                        (returnedAt ? std::to_string(returnedAt - downAt) : std::string("never")) +
+                        " ms after the key-down; the tool answered " +
+                        std::to_string(probe.answered) + " times meanwhile");
+        }
+    }
+    CheckAnswers(report, session, "after the second hang");
+    CheckShow(report, session, "F9 after the hangs", false);
+    CheckMinimize(report, session, "and F9", kDesktop, false);
+    CheckModes(report);
+}
+
+// The game closes while the delayed click that follows its minimize is
+// pending. The click still comes, once, where the cursor is (on the catcher
+// now); F9 with no game does nothing; and a new copy of the game, started
+// later, is shown by the next F9, since the toggle stayed Hidden: its display
+// switch finds 800x600 set by the new game's device already, and its
+// ShowWindow maximizes a window that is in front.
+void RunClosesBeforeClick(Context& context) {
+    Session session(kD3d9);
+    if (!SetUp(context, session, false)) return;
+    Report& report = context.report;
+    FullScreenGame& game = session.game;
+    HWND window = game.window();
+    const int catcherClicks = catcher.clicks;
+    const bool iconic = HoldF9([&] { return IsIconic(window) != 0; }, kActTimeoutMs);
+    const ULONGLONG minimizedAt = GetTickCount64();
+    if (!report.Check(iconic, "F9 minimizes the game", Describe(session))) return;
+    report.Check(ResyncCursor(game), "F9: the cursor back at 400,300 for Wine",
+                 "the game does not answer, or the cursor did not get there");
+
+    // Closed as from its taskbar entry, at once: the click is due 500 ms after the minimize.
+    const bool closed =
+        game.PostClose() &&
+        PollUntil([&] { return !IsWindow(window) || catcher.clicks > catcherClicks; }, 3000, 1);
+    const ULONGLONG closedAt = GetTickCount64();
+    report.Check(closed && !IsWindow(window) && catcher.clicks == catcherClicks,
+                 "the game's window closes before the delayed click",
+                 IsWindow(window) ? "it is still open" : "the click came first");
+    report.Note("the game's window was gone " + std::to_string(closedAt - minimizedAt) +
+                " ms after the minimize");
+    const bool clicked = PollUntil(
+        [&] {
+            KeepCursor();
+            return catcher.clicks > catcherClicks;
+        },
+        3000, 5);
+    const ULONGLONG delay =
+        clicked && catcher.lastClickAt > minimizedAt ? catcher.lastClickAt - minimizedAt : 0;
+    if (clicked) PollUntil([&] { return catcher.clicks > catcherClicks + 1; }, 300);
+    report.Check(clicked && catcher.clicks == catcherClicks + 1 && delay >= 400,
+                 "the delayed click still comes, once, some 500 ms after the minimize",
+                 clicked ? std::to_string(catcher.clicks - catcherClicks) + " came, " +
+                               std::to_string(delay) + " ms after the game was minimized"
+                         : "no click reached the driver's window under the cursor within 3 s");
+    CheckAnswers(report, session, "after the delayed click");
+    report.Check(PollUntil([&] { return game.HasExited(); }, 10000), "the game's process ends",
+                 "it still runs 10 s after its window closed");
+    Size mode;
+    report.Check(WaitForMode(kDesktop, mode), "with the game gone the display is at 1024x768",
+                 "it is " + ToString(mode));
+
+    // Three polls with F9 down and no game: no display change, no click.
+    const int changes = catcher.displayChanges, clicksNow = catcher.clicks;
+    HoldF9([] { return false; }, 300);
+    const bool quiet = !PollUntil(
+        [&] { return catcher.displayChanges != changes || catcher.clicks != clicksNow; }, 1000);
+    report.Check(quiet && IsIconic(session.form), "F9 with the game gone does nothing",
+                 std::to_string(catcher.displayChanges - changes) + " display changes, " +
+                     std::to_string(catcher.clicks - clicksNow) + " clicks, the tool " +
+                     WindowState(session.form));
+    CheckAnswers(report, session, "after F9 with the game gone");
+
+    if (!StartGame(context, session, game)) return;
+    CheckShow(report, session, "the new game up, F9", false);
+    CheckAnswers(report, session, "after the new game's first F9");
+    CheckMinimize(report, session, "then F9", kDesktop, false);
+    CheckShow(report, session, "then F9 again", false);
+    CheckModes(report);
+}
+
+// Two copies of the game at once, each titled "CrossFire" with its device in
+// exclusive full screen. The tool acts on the window that its lookup finds,
+// the first of the two in the z-order, and the driver's FindWindowW finds the
+// same one; each press is checked on it, and the other must stay minimized
+// with its device lost. Then the one the presses acted on closes, and F9 acts
+// on the other.
+void RunTwoFullScreenGames(Context& context) {
+    Session session(kD3d9);
+    if (!SetUp(context, session, false)) return;
+    Report& report = context.report;
+    FullScreenGame& first = session.game;
+    FullScreenGame second(L"d3d9");
+    if (!StartGame(context, session, second)) return;
+    // wined3d in the first game's process minimizes its window and loses its
+    // device when the second takes the foreground, as on Windows; that may
+    // come after the second is up. While wined3d changes the window itself it
+    // hands the window's messages to DefWindowProc, so a query then answers 0
+    // (Starting): it is asked until the answer is Lost.
+    report.Check(
+        PollUntil(
+            [&] { return IsIconic(first.window()) && first.State() == FullScreenState::Lost; },
+            kActTimeoutMs),
+        "the first game is minimized with its device lost when the second comes up",
+        "the first game is " + WindowState(first.window()) + ", its device " + first.StateName());
+    report.Note("with two games up the display is " + ToString(CurrentMode()));
+
+    FullScreenGame* both[] = {&first, &second};
+    // Aims the checks at the game the lookup finds now; false when it finds neither.
+    auto aim = [&](const std::string& press) {
+        HWND found = FindWindowW(nullptr, kGameTitle);
+        for (FullScreenGame* game : both) {
+            if (game->window() == found && !game->HasExited()) {
+                Aim(session, *game);
+                report.Note(press + " acts on the " +
+                            std::string(game == &first ? "first" : "second") + " game");
+                return true;
+            }
+        }
+        return report.Check(false, press + ": the lookup finds one of the games",
+                            "it finds " + DescribeWindow(found));
+    };
+    auto otherStaysDown = [&](const std::string& press) {
+        for (FullScreenGame* game : both) {
+            if (game == session.target || game->HasExited()) continue;
+            report.Check(
+                IsIconic(game->window()) && game->State() == FullScreenState::Lost,
+                press + ": the other game stays minimized with its device lost",
+                "it is " + WindowState(game->window()) + ", its device " + game->StateName());
+        }
+    };
+    const auto press = [&](const std::string& name, bool show) {
+        if (!aim(name)) return false;
+        if (show) {
+            CheckShow(report, session, name, false);
+        } else {
+            CheckMinimize(report, session, name, kDesktop, false);
+        }
+        otherStaysDown(name);
+        CheckAnswers(report, session, "after " + name);
+        return true;
+    };
+    if (!press("F9", false) || !press("F9 again", true) || !press("F9 a third time", false)) return;
+
+    FullScreenGame& closing = *session.target;
+    FullScreenGame& remaining = &closing == &first ? second : first;
+    report.Check(closing.PostClose() && PollUntil([&] { return closing.HasExited(); }, 10000),
+                 "the game that F9 acted on closes", "it still runs 10 s after WM_CLOSE");
+    if (!press("after the close, F9", true)) return;
+    report.Check(session.target == &remaining, "after the close, F9 acts on the other game",
+                 "it acted on the closed one");
+    press("after the close, F9 again", false);
     CheckModes(report);
 }
 
@@ -487,6 +874,22 @@ void RunFullScreenModesetWithoutC1(Context& context) {
 
 void RunFullScreenModesetResetFails(Context& context) {
     RunResetFails(context, kModeset);
+}
+
+void RunFullScreenD3d9NoDevice(Context& context) {
+    RunNoDevice(context);
+}
+
+void RunFullScreenD3d9ResetHangs(Context& context) {
+    RunResetHangs(context);
+}
+
+void RunFullScreenD3d9ClosesBeforeClick(Context& context) {
+    RunClosesBeforeClick(context);
+}
+
+void RunFullScreenD3d9TwoGames(Context& context) {
+    RunTwoFullScreenGames(context);
 }
 
 }  // namespace palvex_driver

@@ -47,6 +47,10 @@ void RunFullScreenDxgiResetFails(Context& context);
 void RunFullScreenModeset(Context& context);
 void RunFullScreenModesetWithoutC1(Context& context);
 void RunFullScreenModesetResetFails(Context& context);
+void RunFullScreenD3d9NoDevice(Context& context);
+void RunFullScreenD3d9ResetHangs(Context& context);
+void RunFullScreenD3d9ClosesBeforeClick(Context& context);
+void RunFullScreenD3d9TwoGames(Context& context);
 void RunSoak(Context& context);
 DWORD SoakTimeoutMs();  // the soak's watchdog time, from its length
 void RunReaction(Context& context);

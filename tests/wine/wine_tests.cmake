@@ -24,13 +24,18 @@ set_tests_properties(wine.session.stop PROPERTIES
   FIXTURES_CLEANUP palvex_wine RESOURCE_LOCK wine TIMEOUT 120)
 
 # The scenarios with the GDI stand-in, then those with the full-screen stand-in
-# games (scenario_fullscreen.cpp). fullscreen-d3d9-held is left out: under load
-# it failed 2 runs in 18 (the game minimized, then no show within 1.4 s of F9
-# held), with its cause not found yet; run it by hand with
-#   tests/wine/wine_session.sh run STATE BIN fullscreen-d3d9-held
+# games (scenario_fullscreen.cpp). fullscreen-d3d9-held once missed its show
+# under load: the display switch inside the tool's tick waited 2 s for
+# WM_DISPLAYCHANGE to reach the launching explorer's window, which no thread
+# read; the driver now runs in the prefix's own desktop (wine_session.sh).
 foreach(scenario layout keyboard mouse single-instance resources pixels watcher behaviour centring
         f9-toggle f9-without-c1 f9-without-game lookalike-titles two-games busy-game
         fullscreen-d3d9 fullscreen-d3d9-without-c1 fullscreen-d3d9-reset-fails
+        fullscreen-d3d9-held
+        fullscreen-d3d9-no-device
+        fullscreen-d3d9-reset-hangs
+        fullscreen-d3d9-closes-before-click
+        fullscreen-d3d9-two-games
         fullscreen-dxgi fullscreen-dxgi-without-c1 fullscreen-dxgi-reset-fails
         fullscreen-modeset fullscreen-modeset-without-c1 fullscreen-modeset-reset-fails)
   add_test(NAME wine.${scenario}
