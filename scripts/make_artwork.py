@@ -2,11 +2,11 @@
 """Draws the program's artwork and writes it in the formats the resource
 compiler takes:
 
-  resources/program.ico      a round red-and-silver emblem with the letters CF,
-                             32 x 32 and 16 x 16, 24 bits with a 1-bit mask
-  resources/hand_pointer.cur a white pointing hand with a blue cuff, 32 x 32,
-                             16 colours with a 1-bit mask, hotspot at the tip
-                             of the index finger (12, 1)
+  resources/program.ico  a round red-and-silver emblem with the letters CF,
+                         32 x 32 and 16 x 16, 24 bits with a 1-bit mask
+
+The link's hand cursor is no resource: it is drawn in Form1's design
+(app/form1_design.cpp) and made at run time.
 
 Standard library only. The outputs are committed; run this again after
 changing the drawing:  python3 scripts/make_artwork.py
@@ -158,10 +158,10 @@ def mask_rows(pixels, transparent):
     return bytes(out)
 
 
-def bitmap_header(width, height, bit_count, image_size, colours_used=0):
-    # Icon and cursor images state twice their height: the colour image and the mask.
+def bitmap_header(width, height, bit_count, image_size):
+    # Icon images state twice their height: the colour image and the mask.
     return struct.pack("<IiiHHIIiiII", 40, width, height * 2, 1, bit_count, 0, image_size, 0, 0,
-                       colours_used, 0)
+                       0, 0)
 
 
 def icon_image(size):
@@ -190,92 +190,8 @@ def write_icon(path):
     path.write_bytes(out)
 
 
-# ---------------------------------------------------------------- the cursor
-
-# The 16 colours of the standard palette, by index.
-PALETTE = [
-    (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0),
-    (0, 0, 128), (128, 0, 128), (0, 128, 128), (192, 192, 192),
-    (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0),
-    (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255),
-]
-HAND_COLOURS = {"K": 0, "W": 15, "g": 7, "B": 12, "b": 4}
-HOTSPOT = (12, 1)
-
-# K outline, W white, g the shade of the white, B blue cuff, b its dark stripe.
-HAND = [
-    "",
-    "           KK",
-    "          KWWK",
-    "          KWWK",
-    "          KWWK",
-    "          KWWK",
-    "          KWWK",
-    "          KWWKKK",
-    "          KWWKWWKKK",
-    "          KWWKWWKWWKK",
-    "          KWWKWWKWWKWWK",
-    "    KKK   KWWKWWKWWKWWK",
-    "    KWWK  KWWWWWWWWWWWK",
-    "    KWWWK KWWWWWWWWWWWK",
-    "     KWWWKKWWWWWWWWWWWK",
-    "      KWWWKWWWWWWWWWWWK",
-    "      KWWWWWWWWWWWWWWWK",
-    "       KWWWWWWWWWWWWWgK",
-    "        KWWWWWWWWWWWWgK",
-    "        KWWWWWWWWWWWgK",
-    "         KWWWWWWWWWWgK",
-    "         KWWWWWWWWWgK",
-    "          KWWWWWWWWgK",
-    "          KKKKKKKKKKK",
-    "          KBBBBBBBBBK",
-    "          KBBBBBBBBBK",
-    "          KbbbbbbbbbK",
-    "          KBBBBBBBBBK",
-    "          KKKKKKKKKKK",
-]
-
-
-def hand_pixels():
-    rows = []
-    for line in HAND + [""] * (32 - len(HAND)):
-        if len(line) > 32:
-            raise ValueError("hand row wider than 32: " + line)
-        line = line.ljust(32)
-        rows.append([HAND_COLOURS.get(c) for c in line])
-    x, y = HOTSPOT
-    if rows[y][x] is None:
-        raise ValueError("the hotspot must lie on the fingertip")
-    if any(p is not None for row in rows[:y] for p in row):
-        raise ValueError("the fingertip must be the top of the hand")
-    return rows
-
-
-def write_cursor(path):
-    pixels = hand_pixels()
-    size = 32
-    colour = bytearray()
-    for row in reversed(pixels):
-        for x in range(0, size, 2):
-            hi = pixels_index(row[x])
-            lo = pixels_index(row[x + 1])
-            colour.append(hi << 4 | lo)
-    mask = mask_rows(pixels, lambda p: p is None)
-    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in PALETTE)
-    image = bitmap_header(size, size, 4, len(colour) + len(mask), 16) + palette + bytes(colour) + mask
-    out = bytearray(struct.pack("<HHH", 0, 2, 1))
-    out += struct.pack("<BBBBHHII", size, size, 16, 0, HOTSPOT[0], HOTSPOT[1], len(image), 6 + 16)
-    out += image
-    path.write_bytes(out)
-
-
-def pixels_index(p):
-    return 0 if p is None else p
-
-
 def main():
     write_icon(RESOURCES / "program.ico")
-    write_cursor(RESOURCES / "hand_pointer.cur")
     return 0
 
 

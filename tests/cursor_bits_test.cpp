@@ -1,6 +1,6 @@
 // Label3's hand cursor, made from Form1's design, is the image of the cursor
-// file that the exe once carried as a resource: 32 x 32, 16 colours with its
-// 1-bit mask, hotspot (12, 1).
+// that the exe carried as a resource up to 1.0.2 (tests/fixtures/hand_pointer.cur):
+// 32 x 32, 16 colours with its 1-bit mask, hotspot (12, 1).
 #include "platform/cursor_bits.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace {
 TEST(HandCursor, IsTheImageOfTheCursorFile) {
     ASSERT_NE(Form1Design().linkCursor, nullptr);
     const std::vector<std::uint8_t> bits = CursorResourceBits(*Form1Design().linkCursor);
-    std::ifstream file(PALVEX_SOURCE_DIR "/resources/hand_pointer.cur", std::ios::binary);
+    std::ifstream file(PALVEX_SOURCE_DIR "/tests/fixtures/hand_pointer.cur", std::ios::binary);
     const std::vector<std::uint8_t> cur{std::istreambuf_iterator<char>(file), {}};
     // The file: a 6-byte header, one 16-byte entry (with the hotspot), then the image.
     ASSERT_EQ(cur.size(), 22u + 744u);
