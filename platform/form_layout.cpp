@@ -227,7 +227,7 @@ std::vector<std::string> DesignProblems(const FormDesign& design) {
             if (!parent || parent->kind != ControlKind::Panel) {
                 problems.push_back(name + ": its parent " +
                                    std::to_string(static_cast<int>(*control.parent)) +
-                                   " is not a container control of the design");
+                                   " is not a container control of the form");
             } else if (Depth(design, control) > static_cast<int>(design.controls.size())) {
                 problems.push_back(name + ": its parents form a loop");
             }
@@ -250,7 +250,7 @@ FormLayout::FormLayout(const FormDesign& design, Dpi dpi, TextMeasure& measure)
         laid.bounds = control.bounds;
         laid.font = control.font ? control.font : &design.defaultFont;
         if (control.kind == ControlKind::Label) laid.text = DecodeUtf8(control.text);
-        // By tab index, and in the design's order for equal indexes.
+        // By tab index, and in the order of FormDesign::controls for equal indexes.
         if (TakesFocus(control.kind)) {
             auto at = tabOrder_.end();
             while (at != tabOrder_.begin() &&

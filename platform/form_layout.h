@@ -115,7 +115,7 @@ public:
     const ControlLayout* Find(ControlId id) const;
 
     // The windowed controls in the order they are created: every container
-    // before the controls it holds, otherwise in the design's order.
+    // before the controls it holds, otherwise in the order of FormDesign::controls.
     std::vector<const ControlLayout*> WindowedControls() const;
     // The labels painted on a surface, bottom of the stack first.
     std::vector<const ControlLayout*> LabelsOn(std::optional<ControlId> surface) const;

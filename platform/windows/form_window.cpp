@@ -209,7 +209,7 @@ void FormWindow::CreateForm() {
 }
 
 // Containers first, so that each control's parent exists; then each
-// surface's children are stacked in the design's order, topmost first, which
+// surface's children are stacked in the order of FormDesign::controls, topmost first, which
 // CreateWindowEx does not promise.
 void FormWindow::CreateChildren() {
     std::vector<HWND> classic;

@@ -32,7 +32,7 @@ inline constexpr const wchar_t* kPanelClassName = L"PalvexCF_Panel";
 class FormWindow {
 public:
     // Builds the window hidden, with every control, and starts the timers that
-    // the design enables. Events reach `events` only once the window is whole.
+    // its FormDesign enables. Events reach `events` only once the window is whole.
     FormWindow(HINSTANCE instance, const FormDesign& design, FormEvents& events);
     FormWindow(const FormWindow&) = delete;
     FormWindow& operator=(const FormWindow&) = delete;
@@ -49,7 +49,7 @@ public:
     CheckState CheckBoxValue(ControlId checkBox) const;
 
     // Centres the window on the screen, shows it in the normal state and gives
-    // the focus to the design's first control.
+    // the focus to FormDesign::initialFocus.
     void ShowCentred();
     int RunMessageLoop();
 

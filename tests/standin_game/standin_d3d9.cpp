@@ -52,15 +52,10 @@ constexpr DWORD kFrameMs = 15;     // about 60 frames a second, not a busy loop
 constexpr DWORD kLostPollMs = 20;  // how often a lost device is asked again
 constexpr DWORD kRetryAfterFailureMs = 500;
 
-ClickCounter clicks;
-
-FullScreenState state = FullScreenState::Starting;
-LRESULT framesSinceReset = 0;
-std::uint32_t firstFrameAfterReset = 0;
-LRESULT resets = 0;
-LRESULT failedResets = 0;
-bool failNextReset = false;
-DWORD hangNextResetMs = 0;
+struct Game : FullScreenReport {
+    DWORD hangNextResetMs = 0;  // kHangNextReset: the next reset sleeps this long first
+};
+Game game;
 
 // What the loop does, with the FullScreenNowMs time, to stderr (the Wine
 // tests keep it in the scenario's log).
@@ -70,33 +65,14 @@ void Trace(const char* what) {
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (const auto answer = game.Answer(message, wParam)) return *answer;
     switch (message) {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONUP:
-            clicks.OnButton(window, message, lParam);
-            return 0;
-        case kQueryClicks:
-            return clicks.clicks;
-        case kQueryLastClick:
-            return clicks.lastClick;
-        case kMakeBusy:
-            Sleep(static_cast<DWORD>(wParam));
-            return 0;
-        case kQueryState:
-            return static_cast<LRESULT>(state);
-        case kQueryFramesSinceReset:
-            return framesSinceReset;
-        case kQueryFirstFrameAfterReset:
-            return static_cast<LRESULT>(firstFrameAfterReset);
-        case kQueryResets:
-            return resets;
-        case kQueryFailedResets:
-            return failedResets;
-        case kFailNextReset:
-            failNextReset = true;
+            game.clicks.OnButton(window, message, lParam);
             return 0;
         case kHangNextReset:
-            hangNextResetMs = static_cast<DWORD>(wParam);
+            game.hangNextResetMs = static_cast<DWORD>(wParam);
             return 0;
         case WM_SETCURSOR:
             // The device hides no cursor of ours: the arrow stays, as on the desktop.
@@ -114,7 +90,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 // One frame: the state's colour, a bar that moves, Present. Returns Present's answer.
 HRESULT DrawFrame(IDirect3DDevice9* device, LRESULT frame) {
-    const D3DCOLOR background = resets == 0 ? D3DCOLOR_XRGB(0, 128, 48) : D3DCOLOR_XRGB(0, 64, 160);
+    const D3DCOLOR background =
+        game.resets == 0 ? D3DCOLOR_XRGB(0, 128, 48) : D3DCOLOR_XRGB(0, 64, 160);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, background, 1.0f, 0);
     const LONG x = static_cast<LONG>(frame % (kWidth / 10)) * 10;
     const D3DRECT bar{x, kHeight / 2 - 20, x + 40, kHeight / 2 + 20};
@@ -140,27 +117,27 @@ bool PumpFor(DWORD timeoutMs) {
 // takes.
 void TryReset(IDirect3DDevice9* device, const D3DPRESENT_PARAMETERS& created) {
     D3DPRESENT_PARAMETERS parameters = created;
-    if (hangNextResetMs > 0) {
+    if (game.hangNextResetMs > 0) {
         SetPropW(created.hDeviceWindow, kResetHangingProp, reinterpret_cast<HANDLE>(1));
         Trace("the reset hangs");
-        Sleep(hangNextResetMs);
+        Sleep(game.hangNextResetMs);
         RemovePropW(created.hDeviceWindow, kResetHangingProp);
         Trace("the hang is over");
-        hangNextResetMs = 0;
+        game.hangNextResetMs = 0;
     }
-    if (failNextReset) {
-        failNextReset = false;
+    if (game.failNextReset) {
+        game.failNextReset = false;
         parameters.BackBufferCount = D3DPRESENT_BACK_BUFFERS_MAX + 1;
     }
     if (SUCCEEDED(device->Reset(&parameters))) {
-        ++resets;
-        framesSinceReset = 0;
-        firstFrameAfterReset = 0;
-        state = FullScreenState::Running;
+        ++game.resets;
+        game.framesSinceReset = 0;
+        game.firstFrameAfterReset = 0;
+        game.state = FullScreenState::Running;
         Trace("reset");
     } else {
-        ++failedResets;
-        state = FullScreenState::ResetFailed;
+        ++game.failedResets;
+        game.state = FullScreenState::ResetFailed;
         Trace("the reset failed");
     }
 }
@@ -173,13 +150,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     if (!palvex::standin::ReadCommandLine(placement)) return 2;
     const RECT& place = placement.place;
 
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    windowClass.lpszClassName = kClassName;
-    RegisterClassW(&windowClass);
+    RegisterStandInClass(instance, WindowProc, kClassName,
+                         static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
 
     HWND window =
         CreateWindowExW(0, kClassName, placement.title.c_str(), WS_POPUP, place.left, place.top,
@@ -211,30 +183,31 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         d3d->Release();
         return 4;
     }
-    state = FullScreenState::Running;
+    game.state = FullScreenState::Running;
 
     ULONGLONG retryAt = 0;
     for (;;) {
-        const bool drawing = state == FullScreenState::Running;
+        const bool drawing = game.state == FullScreenState::Running;
         if (!PumpFor(drawing ? kFrameMs : kLostPollMs)) break;
-        if (state == FullScreenState::Running) {
-            const HRESULT presented = DrawFrame(device, framesSinceReset);
+        if (game.state == FullScreenState::Running) {
+            const HRESULT presented = DrawFrame(device, game.framesSinceReset);
             if (presented == D3DERR_DEVICELOST) {
-                state = FullScreenState::Lost;
+                game.state = FullScreenState::Lost;
                 Trace("lost");
             } else if (SUCCEEDED(presented)) {
-                if (framesSinceReset++ == 0 && resets > 0) firstFrameAfterReset = FullScreenNowMs();
+                if (game.framesSinceReset++ == 0 && game.resets > 0)
+                    game.firstFrameAfterReset = FullScreenNowMs();
             }
             continue;
         }
-        if (state == FullScreenState::ResetFailed && GetTickCount64() < retryAt) continue;
+        if (game.state == FullScreenState::ResetFailed && GetTickCount64() < retryAt) continue;
         const HRESULT cooperative = device->TestCooperativeLevel();
         if (cooperative == D3DERR_DEVICENOTRESET) {
             TryReset(device, parameters);
-            if (state == FullScreenState::ResetFailed)
+            if (game.state == FullScreenState::ResetFailed)
                 retryAt = GetTickCount64() + kRetryAfterFailureMs;
-        } else if (SUCCEEDED(cooperative) && state == FullScreenState::Lost) {
-            state = FullScreenState::Running;  // came back without needing a reset
+        } else if (SUCCEEDED(cooperative) && game.state == FullScreenState::Lost) {
+            game.state = FullScreenState::Running;  // came back without needing a reset
         }
     }
     device->Release();

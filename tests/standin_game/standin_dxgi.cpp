@@ -56,24 +56,16 @@ constexpr UINT kWidth = 800, kHeight = 600;
 constexpr DWORD kFrameMs = 15;   // a frame every 15 ms or so, not a busy loop
 constexpr DWORD kRetryMs = 500;  // a failed or refused re-entry is tried again after this
 
-struct Game {
+struct Game : FullScreenReport {
     HWND window = nullptr;
     ID3D11Device* device = nullptr;
     ID3D11DeviceContext* context = nullptr;
     IDXGISwapChain* swapChain = nullptr;
     ID3D11RenderTargetView* target = nullptr;
 
-    FullScreenState state = FullScreenState::Starting;
     bool active = false;         // between WM_ACTIVATEAPP TRUE and FALSE
     bool resizePending = false;  // WM_SIZE came: ResizeBuffers before the next frame
-    bool failNextReset = false;  // kFailNextReset
     DWORD nextAttemptAt = 0;     // GetTickCount before which no re-entry is tried
-    LRESULT resets = 0;
-    LRESULT failedResets = 0;
-    LRESULT framesSinceReset = 0;
-    std::uint32_t firstFrameAfterReset = 0;
-
-    ClickCounter clicks;
 };
 Game game;
 
@@ -203,6 +195,7 @@ void Render() {
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (const auto answer = game.Answer(message, wParam)) return *answer;
     switch (message) {
         case WM_LBUTTONDOWN:
             game.clicks.OnButton(window, message, lParam);
@@ -223,28 +216,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             Trace(LOWORD(lParam) == kWidth ? "WM_DISPLAYCHANGE to 800x600"
                                            : "WM_DISPLAYCHANGE to another size");
             break;
-        case kQueryClicks:
-            return game.clicks.clicks;
-        case kQueryLastClick:
-            return game.clicks.lastClick;
-        case kMakeBusy:
-            Sleep(static_cast<DWORD>(wParam));
-            return 0;
-        case kQueryState:
-            return static_cast<LRESULT>(game.state);
-        case kQueryFramesSinceReset:
-            return game.framesSinceReset;
-        case kQueryFirstFrameAfterReset:
-            return static_cast<LRESULT>(game.firstFrameAfterReset);
-        case kQueryResets:
-            return game.resets;
-        case kQueryFailedResets:
-            return game.failedResets;
         case kQuerySwapChainFullScreen:
             return game.swapChain && InFullScreen() ? 1 : 0;
-        case kFailNextReset:
-            game.failNextReset = true;
-            return 0;
         case WM_PAINT:
             ValidateRect(window, nullptr);
             return 0;
@@ -310,12 +283,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     if (!palvex::standin::ReadCommandLine(placement)) return 2;
     const RECT& place = placement.place;
 
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    windowClass.lpszClassName = kClassName;
-    RegisterClassW(&windowClass);
+    RegisterStandInClass(instance, WindowProc, kClassName);
 
     game.window =
         CreateWindowExW(0, kClassName, placement.title.c_str(), WS_OVERLAPPEDWINDOW, place.left,

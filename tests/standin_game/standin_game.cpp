@@ -100,12 +100,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     if (!palvex::standin::ReadCommandLine(placement)) return 2;
     const RECT& place = placement.place;
 
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    windowClass.lpszClassName = kClassName;
-    RegisterClassW(&windowClass);
+    palvex::standin::RegisterStandInClass(instance, WindowProc, kClassName);
 
     HWND window =
         CreateWindowExW(0, kClassName, placement.title.c_str(), WS_OVERLAPPEDWINDOW, place.left,

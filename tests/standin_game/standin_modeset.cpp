@@ -40,18 +40,10 @@ constexpr DWORD kWidth = 800, kHeight = 600;
 constexpr UINT_PTR kRetryTimer = 1;
 constexpr UINT kRetryMs = 500;
 
-struct Game {
+struct Game : FullScreenReport {
     HWND window = nullptr;
-    FullScreenState state = FullScreenState::Starting;
     bool active = false;
-    bool failNextReset = false;
     bool retryPending = false;  // a failed reset waits for kRetryTimer
-    LRESULT resets = 0;
-    LRESULT failedResets = 0;
-    LRESULT framesSinceReset = 0;
-    std::uint32_t firstFrameAfterReset = 0;
-
-    ClickCounter clicks;
 };
 Game game;
 
@@ -168,6 +160,7 @@ void Paint(HWND window) {
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (const auto answer = game.Answer(message, wParam)) return *answer;
     switch (message) {
         case WM_LBUTTONDOWN:
             game.clicks.OnButton(window, message, lParam);
@@ -202,26 +195,6 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case WM_DISPLAYCHANGE:
             InvalidateRect(window, nullptr, TRUE);
             break;
-        case kQueryClicks:
-            return game.clicks.clicks;
-        case kQueryLastClick:
-            return game.clicks.lastClick;
-        case kMakeBusy:
-            Sleep(static_cast<DWORD>(wParam));
-            return 0;
-        case kQueryState:
-            return static_cast<LRESULT>(game.state);
-        case kQueryFramesSinceReset:
-            return game.framesSinceReset;
-        case kQueryFirstFrameAfterReset:
-            return static_cast<LRESULT>(game.firstFrameAfterReset);
-        case kQueryResets:
-            return game.resets;
-        case kQueryFailedResets:
-            return game.failedResets;
-        case kFailNextReset:
-            game.failNextReset = true;
-            return 0;
         case WM_PAINT:
             Paint(window);
             return 0;
@@ -241,12 +214,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     Placement placement;
     (void)palvex::standin::ReadCommandLine(placement);
 
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    windowClass.lpszClassName = kClassName;
-    RegisterClassW(&windowClass);
+    RegisterStandInClass(instance, WindowProc, kClassName);
 
     game.window = CreateWindowExW(0, kClassName, placement.title.c_str(), WS_POPUP, 0, 0,
                                   static_cast<int>(kWidth), static_cast<int>(kHeight), nullptr,
