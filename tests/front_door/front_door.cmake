@@ -26,3 +26,10 @@ add_test(NAME release.zip
   COMMAND bash ${PROJECT_SOURCE_DIR}/tests/release/check_zip.sh ${PROJECT_SOURCE_DIR}
           ${CMAKE_BINARY_DIR}/front-door/release)
 set_tests_properties(release.zip PROPERTIES TIMEOUT 600 RESOURCE_LOCK wine)
+
+# scripts/soak alone in a fresh clone, for a minute: it builds what it starts
+# (the stand-in games too) and runs in a Wine session of its own.
+add_test(NAME front_door.soak_fresh_clone
+  COMMAND bash ${PALVEX_FRONT_DOOR}/soak_fresh_clone.sh ${PROJECT_SOURCE_DIR}
+          ${CMAKE_BINARY_DIR}/front-door/soak ${PALVEX_SOAK_SEED})
+set_tests_properties(front_door.soak_fresh_clone PROPERTIES TIMEOUT 900 RESOURCE_LOCK wine)
