@@ -507,18 +507,19 @@ void RunDpiSwitches(Context& context) {
     };
     extras.hidden = [&](HWND form) {
         CheckMinimizedAtModeDpi(report, form, screenDpi, "after press " + std::to_string(press));
-        // Where each WM_DPICHANGED came from: one per press, each inside the
-        // tool's tick and while the window was minimized.
+        // Where each WM_DPICHANGED came from: one per press, each at the
+        // tool's own display switch inside its tick, the window minimized.
         const int changes = HookNumber(form, L"PalvexTest_DisplayDpiChanges");
-        const int inTick = HookNumber(form, L"PalvexTest_DisplayDpiChangesInTick");
+        const int ownInTick = HookNumber(form, L"PalvexTest_DisplayDpiChangesOwnInTick");
         const int iconic = HookNumber(form, L"PalvexTest_DisplayDpiChangesIconic");
         report.Note(HookCounts(form));
-        report.Check(changes == press && inTick == changes && iconic == changes,
-                     "each press changed the DPI once, inside the tool's tick, while it was "
-                     "minimized",
+        report.Check(changes == press && ownInTick == changes && iconic == changes,
+                     "each press changed the DPI once, at the tool's own display switch inside "
+                     "its tick, the window minimized",
                      std::to_string(changes) + " changes for " + std::to_string(press) +
-                         " presses, " + std::to_string(inTick) + " inside a tick, " +
-                         std::to_string(iconic) + " while minimized");
+                         " presses, " + std::to_string(ownInTick) +
+                         " at its own switch in a tick, " + std::to_string(iconic) +
+                         " while minimized");
 
         if (!report.Check(RestoreWindow(form, 5000), "the tool window restored from outside",
                           "still minimized 5 s after SW_RESTORE") ||
