@@ -42,10 +42,12 @@ void Form1::OnResize() {
     Handle([&] { LockSize(); });
 }
 
-// The window keeps the size it has in the new DPI's twips.
-void Form1::OnDpiChanged() {
-    if (!startedUp_) return;
-    Handle([&] { SaveSize(); });
+// The size lock keeps the normal size the window has in the new DPI's twips.
+// It comes with the event: while the window is minimized, its bounds are the
+// icon's, and the size to keep is the one it comes back with.
+void Form1::OnDpiChanged(NormalSize normal) {
+    if (!startedUp_) return;  // start-up measures the window itself
+    Handle([&] { KeepSize(normal); });
 }
 
 void Form1::OnCloseRequest(bool& cancel) {

@@ -21,7 +21,7 @@ public:
     void OnCloseRequest(bool& cancel) override;
     void OnClick(ControlId control) override;
     void OnTimer(TimerId timer) override;
-    void OnDpiChanged() override;
+    void OnDpiChanged(NormalSize normal) override;
 
     ToolState& State() { return state_; }
     const ToolState& State() const { return state_; }
@@ -30,6 +30,7 @@ private:
     void StartUp();
     void LockSize();
     void SaveSize();
+    void KeepSize(NormalSize normal);
     void AskBeforeClosing(bool& cancel);
     void Minimize();
     void OpenWebsite();

@@ -2,6 +2,7 @@
 // the minimize button and the website link.
 #include <string>
 
+#include "app/conversions.h"
 #include "app/form1_design.h"
 #include "app/tool_window.h"
 
@@ -23,6 +24,16 @@ void Form1::LockSize() {
             p.SetFormBound(Bound::Height, static_cast<float>(s.savedFormHeight));
         }
     });
+}
+
+// Guarded, after a DPI change: the size to keep, rounded as at start-up, is
+// the window's normal size in the new DPI's twips. Under Wine the frame keeps
+// its pixels at any DPI, so the outer size in twips changes with the DPI even
+// though the client area keeps its twips.
+void Form1::KeepSize(NormalSize normal) {
+    auto& s = state_;
+    GuardedStep([&] { s.savedFormHeight = RoundHalfToEven(normal.height); });
+    GuardedStep([&] { s.savedFormWidth = RoundHalfToEven(normal.width); });
 }
 
 // Unguarded: a failure here is the program-wide handler's. The question's own

@@ -6,6 +6,14 @@
 
 namespace palvex {
 
+// The window's outer size in its normal state, in twips of the DPI it is laid
+// out in: the size it has now or, while it is minimized, the size it comes
+// back with when it is restored.
+struct NormalSize {
+    float width = 0;
+    float height = 0;
+};
+
 class FormEvents {
 public:
     virtual void OnLoad() = 0;
@@ -14,8 +22,9 @@ public:
     virtual void OnClick(ControlId control) = 0;
     virtual void OnTimer(TimerId timer) = 0;
     // The window was laid out again at another DPI (a monitor of another
-    // scaling): its twips per pixel and its size in twips may have changed.
-    virtual void OnDpiChanged() {}
+    // scaling, or the scaling changed under it), in whatever state it is:
+    // its twips per pixel changed, and its normal size in twips may have.
+    virtual void OnDpiChanged(NormalSize normal) = 0;
 
 protected:
     ~FormEvents() = default;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ public:
     void OnTimer(TimerId timer) override {
         Note(fake::NameOf(timer));
         if (onTimer) onTimer(timer);
+    }
+    void OnDpiChanged(NormalSize normal) override {
+        std::ostringstream size;
+        size << "dpi " << normal.width << "x" << normal.height;
+        Note(size.str());
     }
 
     void Note(const std::string& what) {
@@ -225,6 +231,48 @@ TEST(FakeMessageBox, EndingTheProgramWhileItIsOpenEndsEverything) {
     EXPECT_TRUE(p.ended);
     EXPECT_EQ(p.OpenMessageBoxes(), 0);
     EXPECT_EQ(p.messageBoxes.at(0).answeredAt, -1);
+}
+
+// A DPI change keeps the window's place in pixels, its client area in twips
+// (5775 x 3390) and its 16 x 39 pixel frame: 6015 x 3975 twips at 96 dpi are
+// 5775 + 160 by 3390 + 390 at 144. The screen's twips follow; the form hears
+// the normal size in whatever state the window is, and a change to the DPI
+// it already has raises nothing.
+TEST(FakeDpi, KeepsClientTwipsAndFramePixelsAndTellsTheForm) {
+    FakePlatform p;
+    Recorder form(p);
+    p.SetFormWindowState(WindowState::Minimized);
+    p.ChangeDpi(144);
+    p.ChangeDpi(144);
+    EXPECT_EQ(form.events, (Events{"resize@0", "dpi 5935x3780@0"}));
+    EXPECT_EQ(p.twipsPerPixelX, 10);
+    EXPECT_EQ(p.screenWidth, 10240);
+    EXPECT_EQ(p.screenHeight, 7680);
+    EXPECT_EQ(p.formBounds.left, 2000);
+    EXPECT_EQ(p.formBounds.width, 5935);
+    EXPECT_EQ(p.formBounds.height, 3780);
+    // Minimized, its bounds are the icon's: the normal ones come back with it.
+    EXPECT_EQ(p.FormBound(Bound::Width), 1600);
+    EXPECT_EQ(p.FormBound(Bound::Left), -320000);
+    p.RestoreFormFromOutside();
+    EXPECT_EQ(p.FormBound(Bound::Width), 5935);
+}
+
+TEST(FakeDpi, ADisplaySizeWithAnotherDpiChangesItInsideTheModeChange) {
+    FakePlatform p;
+    Recorder form(p);
+    StopAllTimers(p);
+    p.dpiAtDisplaySize = {{800, 600, 96}, {1024, 768, 144}};
+    p.twipsPerPixelX = p.twipsPerPixelY = 10;
+    p.formBounds = {2000, 1300, 5935, 3780};
+    DEVMODEA mode = fake::DisplayModeOf(800, 600);
+    mode.dmFields = kDmPelsWidth | kDmPelsHeight;
+    form.onTimer = [&](TimerId) { p.ChangeDisplaySettingsA(mode, 0); };
+    p.SetTimerEnabled(TimerId::Timer1, true);
+    p.Advance(100);
+    EXPECT_EQ(form.events, (Events{"Timer1@100", "dpi 6015x3975@100"}));
+    EXPECT_EQ(p.screenWidth, 12000);
+    EXPECT_EQ(p.formBounds.left, 3000);
 }
 
 }  // namespace

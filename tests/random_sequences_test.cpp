@@ -1,7 +1,8 @@
 // Seeded random sequences of what an evening of play throws at the tool (F9
 // held, tapped and pressed during the lock-out; game windows coming, going and
 // being replaced; the game brought back by other means; C1 changed; the window
-// resized, moved, restored, closed and answered No; operations failing) run on
+// resized, moved, restored, closed and answered No; the scaling changed, also
+// inside the tool's own display switches; operations failing) run on
 // the real Form1 over the fake platform and on the reference model side by
 // side. The close question (and the report of a failure) may stay open for a
 // while, and much of the above happens under it, with further close requests
@@ -55,6 +56,17 @@ enum class Kind {
     CloseAgain,   // a request with nothing queued, as from the taskbar
     LogoffQuery,  // the same event, from logging off
     Fail,         // and, with openMs > 0, an open time queued for the next box
+    ChangeDpi,    // the player changes the scaling (pick: the DPI)
+    DpiAtModes,   // from now on each display size has a DPI of its own (pick: which table)
+};
+
+constexpr int kDpis[] = {96, 120, 144, 168, 192};
+// What Windows makes of the monitor's scaling at each display size: on a
+// laptop at 125 % or 150 %, 800 x 600 allows only 100 %.
+const std::vector<FakePlatform::DpiAtSize> kDpiAtModes[] = {
+    {},
+    {{1024, 768, 144}, {800, 600, 96}},
+    {{1024, 768, 120}, {800, 600, 96}},
 };
 
 struct Action {
@@ -111,6 +123,11 @@ std::vector<Action> Generate(std::uint32_t seed) {
         a.at = at;
         a.pick = between(0, 1000);
         const int roll = between(0, 999);
+        if (chance(5)) {
+            a.kind = chance(70) ? Kind::ChangeDpi : Kind::DpiAtModes;
+            actions.push_back(a);
+            return;
+        }
         if (roll < 300) {
             // A tap that may fall between two ticks, a press, or a long hold.
             a.kind = Kind::F9Down;
@@ -238,6 +255,15 @@ std::string Describe(const Action& a) {
             out << "the next " << fake::NameOf(a.op) << " fails";
             if (a.openMs > 0) out << "; " << a.openMs << " ms open queued for the next box";
             break;
+        case Kind::ChangeDpi:
+            out << "the scaling changes to " << kDpis[a.pick % std::size(kDpis)] << " dpi";
+            break;
+        case Kind::DpiAtModes:
+            out << "from now on the display's DPI by its size:";
+            for (const auto& at : kDpiAtModes[a.pick % std::size(kDpiAtModes)]) {
+                out << " " << at.width << " x " << at.height << " at " << at.dpi << ";";
+            }
+            break;
     }
     return out.str();
 }
@@ -301,6 +327,10 @@ public:
             fake::NameOf(timer), [&] { return model_.Timer(timer, fake_.Now()); },
             [&] { tool_.OnTimer(timer); });
     }
+    void OnDpiChanged(NormalSize normal) override {
+        Event(
+            "dpi change", [&] { return model_.DpiChanged(); }, [&] { tool_.OnDpiChanged(normal); });
+    }
 
     // The tool's state and the world it left against the model's, and the rules
     // that hold whatever the model says.
@@ -324,6 +354,7 @@ public:
         for (Bound b : {Bound::Left, Bound::Top, Bound::Width, Bound::Height}) {
             differ(fake::NameOf(b), fake_.formBounds[b], model_.form()[b]);
         }
+        differ("twips per pixel", fake_.twipsPerPixelX, model_.twipsPerPixel());
         differ("display width", fake_.displayWidth, model_.displayWidth());
         differ("display height", fake_.displayHeight, model_.displayHeight());
         for (const auto& [handle, game] : model_.windows()) {
@@ -464,7 +495,9 @@ std::optional<Disagreement> Run(const std::vector<Action>& actions, std::size_t 
          kDesktopHeight,
          fake.twipsPerPixelX,
          fake.twipsPerPixelY,
-         static_cast<int>(fake.displayModes.size())});
+         static_cast<int>(fake.displayModes.size()),
+         fake.framePx,
+         fake.iconicPx});
     SideBySide checked(fake, *tool, form.State(), model);
     fake.Attach(checked);
     fake.Load();
@@ -544,6 +577,16 @@ std::optional<Disagreement> Run(const std::vector<Action>& actions, std::size_t 
                 model.FailNext(a.op);
                 if (a.openMs > 0) fake.messageBoxOpenMs.push_back(a.openMs);
                 break;
+            case Kind::ChangeDpi: {
+                const int dpi = kDpis[a.pick % std::size(kDpis)];
+                model.ChangeDpi(dpi);
+                fake.ChangeDpi(dpi);
+                break;
+            }
+            case Kind::DpiAtModes:
+                fake.dpiAtDisplaySize = kDpiAtModes[a.pick % std::size(kDpiAtModes)];
+                model.SetDpiAtDisplaySize(fake.dpiAtDisplaySize);
+                break;
         }
     };
     for (std::size_t i = 0; i < count; ++i) {
@@ -615,6 +658,7 @@ public:
     void OnTimer(TimerId timer) override {
         if (timer != TimerId::Timer2) tool_.OnTimer(timer);
     }
+    void OnDpiChanged(NormalSize normal) override { tool_.OnDpiChanged(normal); }
 
 private:
     FormEvents& tool_;
@@ -631,6 +675,22 @@ public:
     void OnCloseRequest(bool& cancel) override { tool_.OnCloseRequest(cancel); }
     void OnClick(ControlId control) override { tool_.OnClick(control); }
     void OnTimer(TimerId timer) override { tool_.OnTimer(timer); }
+    void OnDpiChanged(NormalSize normal) override { tool_.OnDpiChanged(normal); }
+
+private:
+    FormEvents& tool_;
+};
+
+// As a tool would that kept the size it had before a DPI change.
+class KeepsTheOldSizeAcrossADpiChange final : public FormEvents {
+public:
+    explicit KeepsTheOldSizeAcrossADpiChange(FormEvents& tool) : tool_(tool) {}
+    void OnLoad() override { tool_.OnLoad(); }
+    void OnResize() override { tool_.OnResize(); }
+    void OnCloseRequest(bool& cancel) override { tool_.OnCloseRequest(cancel); }
+    void OnClick(ControlId control) override { tool_.OnClick(control); }
+    void OnTimer(TimerId timer) override { tool_.OnTimer(timer); }
+    void OnDpiChanged(NormalSize) override {}
 
 private:
     FormEvents& tool_;
@@ -652,6 +712,7 @@ public:
     void OnTimer(TimerId timer) override {
         if (asking_ == 0) tool_.OnTimer(timer);
     }
+    void OnDpiChanged(NormalSize normal) override { tool_.OnDpiChanged(normal); }
 
 private:
     FormEvents& tool_;
@@ -676,13 +737,20 @@ TEST(RandomSequences, FaultyToolIsCaughtWithItsSeedAndAShortPrefix) {
              static std::optional<ResizedTwice> faulty;
              return &faulty.emplace(tool);
          },
-         "FormBound(Width)\n      FormBound(Height)\n      FormBound(Width)"},
+         "SetFormBound(Height, 3975) -> failed\n      FormBound(Width)\n      "
+         "SetFormBound(Width, 6015) -> failed\n"},
         {"timers stopped under the question",
          [](FormEvents& tool) -> FormEvents* {
              static std::optional<StopsTheTimersUnderTheQuestion> faulty;
              return &faulty.emplace(tool);
          },
          "Timer1: the tool called\n      (none)"},
+        {"size kept from before a DPI change",
+         [](FormEvents& tool) -> FormEvents* {
+             static std::optional<KeepsTheOldSizeAcrossADpiChange> faulty;
+             return &faulty.emplace(tool);
+         },
+         "dpi change:\n    savedFormWidth"},
     };
     for (const Case& c : cases) {
         const std::string report = FirstDisagreement(c.sabotage);

@@ -110,14 +110,16 @@ TEST(SizeLock, FailingStepIsSkippedAlone) {
 TEST(SizeLock, RefusedWhileMinimizedAndAppliedOnRestore) {
     StartedTool tool;
     StartWithoutTheF9Poll(tool);
+    // Minimized, the window answers its icon's bounds, so the lock asks and is refused.
     tool.platform.Click(ControlId::Command3);
-    ASSERT_TRUE(tool.platform.CallsTo(Op::SetFormBound).empty());
+    const Calls refused{"SetFormBound(Width, 6015) -> failed",
+                        "SetFormBound(Height, 3975) -> failed"};
+    ASSERT_EQ(tool.platform.CallsTo(Op::SetFormBound), refused);
+    tool.platform.log.clear();
 
     ResizeFromOutside(tool.platform, 7000,
                       5000);  // the frame's metrics change while it is minimized
-    EXPECT_EQ(
-        tool.platform.CallsTo(Op::SetFormBound),
-        (Calls{"SetFormBound(Width, 6015) -> failed", "SetFormBound(Height, 3975) -> failed"}));
+    EXPECT_EQ(tool.platform.CallsTo(Op::SetFormBound), refused);
     EXPECT_EQ(tool.platform.formBounds.width, 7000);
 
     tool.platform.RestoreFormFromOutside();
@@ -135,28 +137,129 @@ TEST(SizeLock, IgnoresAResizeBeforeStartUp) {
     EXPECT_EQ(tool.platform.formBounds.width, 7000);
 }
 
-// On a monitor of another DPI the window's size in twips changes a little
-// (its frame does not scale with it): the size kept from then on is the new one.
-TEST(SizeLock, KeepsTheSizeTheWindowHasAfterADpiChange) {
-    StartedTool tool;
-    StartWithoutTheF9Poll(tool);
-    tool.platform.twipsPerPixelX = tool.platform.twipsPerPixelY = 10;
-    tool.platform.formBounds.width = 5940;
-    tool.platform.formBounds.height = 3690.5f;
-    tool.form.OnDpiChanged();
-    EXPECT_EQ(tool.form.State().savedFormWidth, 5940);
-    EXPECT_EQ(tool.form.State().savedFormHeight, 3690);  // rounded, ties to even
-
-    ResizeFromOutside(tool.platform, 7000, 5000);
-    EXPECT_EQ(tool.platform.formBounds.width, 5940);
-    EXPECT_EQ(tool.platform.formBounds.height, 3690);
+// A DPI change in each state the window can be in. The fake keeps the
+// window's client area in twips and its frame in pixels, as under Wine: the
+// 6015 x 3975 twips window at 96 dpi is 5935 x 3780 at 144. Once the window
+// is normal again it has that size, the size lock keeps it against a drag,
+// and the next centring puts it in the middle of the screen in the new twips.
+void ExpectTheNewSizeKept(StartedTool& tool, float width, float height) {
+    FakePlatform& p = tool.platform;
+    p.RestoreFormFromOutside();
+    EXPECT_EQ(p.formBounds.width, width);
+    EXPECT_EQ(p.formBounds.height, height);
+    EXPECT_EQ(tool.State().savedFormWidth, width);
+    EXPECT_EQ(tool.State().savedFormHeight, height);
+    ResizeFromOutside(p, 7000, 5000);
+    EXPECT_EQ(p.formBounds.width, width);
+    EXPECT_EQ(p.formBounds.height, height);
+    p.timers.at(TimerId::Timer3) = {60000, true, p.Now() + 1};  // a centring due now
+    p.Advance(1);
+    EXPECT_EQ(p.formBounds.left, (p.screenWidth - width) / 2);
+    EXPECT_EQ(p.formBounds.top, (p.screenHeight - height) / 2);
+    EXPECT_TRUE(p.messageBoxes.empty() || p.messageBoxes.back().answeredAt >= 0);
+    EXPECT_FALSE(p.ended);
 }
 
-TEST(SizeLock, ADpiChangeBeforeStartUpSavesNothing) {
+void PressF9(FakePlatform& p) {
+    p.SetKeyDown(kVirtualKeyF9, true);
+    p.Advance(100);
+    p.SetKeyDown(kVirtualKeyF9, false);
+    p.Advance(900);  // past the delayed click after a minimize
+}
+
+TEST(SizeLockAcrossDpi, KeepsTheNormalSizeAtTheNewDpiInEveryState) {
+    struct Case {
+        const char* name;
+        std::function<void(StartedTool&)> changeDpi;
+    };
+    const Case cases[] = {
+        {"normal", [](StartedTool& t) { t.platform.ChangeDpi(144); }},
+        // Minimized, the window's bounds are its icon's: the size to keep is
+        // the one it comes back with, not the icon's.
+        {"minimized by Command3",
+         [](StartedTool& t) {
+             t.platform.Click(ControlId::Command3);
+             t.platform.ChangeDpi(144);
+             EXPECT_EQ(t.platform.formState, WindowState::Minimized);
+         }},
+        {"to 120 and on to 144 while minimized",
+         [](StartedTool& t) {
+             t.platform.Click(ControlId::Command3);
+             t.platform.ChangeDpi(120);
+             t.platform.ChangeDpi(144);
+         }},
+        // The question's own message loop delivers it.
+        {"under the close question",
+         [](StartedTool& t) {
+             FakePlatform& p = t.platform;
+             p.messageBoxOpenMs.push_back(3000);
+             p.At(p.Now() + 1000, [&p] { p.ChangeDpi(144); });
+             EXPECT_FALSE(p.RequestClose());
+             EXPECT_EQ(p.dpiChangesRaised, 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartedTool tool;
+        StartWithoutTheF9Poll(tool);
+        c.changeDpi(tool);
+        EXPECT_EQ(tool.platform.twipsPerPixelX, 10);
+        ExpectTheNewSizeKept(tool, 5935, 3780);
+    }
+}
+
+// On a laptop at 150 % Windows gives the screen 144 dpi at the desktop's
+// 1024 x 768 and 96 at 800 x 600, and changes it inside each of the toggle's
+// display switches, while the tool window is minimized.
+TEST(SizeLockAcrossDpi, ChangedInsideEveryDisplaySwitchWhileMinimized) {
     StartedTool tool;
-    tool.form.OnDpiChanged();
-    EXPECT_EQ(tool.form.State().savedFormWidth, 0);
-    EXPECT_TRUE(tool.platform.CallsTo(Op::FormBound).empty());
+    FakePlatform& p = tool.platform;
+    p.displayModes = {fake::DisplayModeOf(1024, 768), fake::DisplayModeOf(800, 600)};
+    p.dpiAtDisplaySize = {{1024, 768, 144}, {800, 600, 96}};
+    p.twipsPerPixelX = p.twipsPerPixelY = 10;
+    p.screenWidth = 10240;
+    p.screenHeight = 7680;
+    p.formBounds = {2000, 1300, 5935, 3780};
+    tool.Start({TimerId::Timer3});
+    p.AddWindow("CrossFire");
+    p.Advance(1000);  // the watcher minimizes the tool
+    ASSERT_EQ(p.formState, WindowState::Minimized);
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        PressF9(p);  // hidden: 1024 x 768 at 144
+        PressF9(p);  // shown: 800 x 600 at 96
+        EXPECT_EQ(tool.State().savedFormWidth, 6015);
+        EXPECT_EQ(tool.State().savedFormHeight, 3975);
+    }
+    PressF9(p);
+    EXPECT_EQ(p.dpiChangesRaised, 40);  // not at the first, to the mode it had
+    EXPECT_EQ(p.displayWidth, 1024);
+    EXPECT_EQ(tool.State().desktopWidthPx, 1024);
+    EXPECT_EQ(p.formState, WindowState::Minimized);
+    ExpectTheNewSizeKept(tool, 5935, 3780);
+}
+
+// Start-up measures the window itself, in whatever DPI it then has.
+TEST(SizeLockAcrossDpi, ADpiChangeBeforeStartUpIsMeasuredByIt) {
+    StartedTool tool;
+    tool.platform.ChangeDpi(144);
+    EXPECT_EQ(tool.State().savedFormWidth, 0);
+    tool.Load();
+    EXPECT_EQ(tool.State().savedFormWidth, 5935);
+    EXPECT_EQ(tool.State().savedFormHeight, 3780);
+}
+
+// Rounded as at start-up, ties to even; a size that cannot be held as an
+// integer leaves the kept one as it was.
+TEST(SizeLockAcrossDpi, TheSizeToKeepIsRoundedHalfToEven) {
+    StartedTool tool;
+    StartWithoutTheF9Poll(tool);
+    tool.form.OnDpiChanged({5940.5f, 3690.5f});
+    EXPECT_EQ(tool.State().savedFormWidth, 5940);
+    EXPECT_EQ(tool.State().savedFormHeight, 3690);
+    tool.form.OnDpiChanged({1e10f, 3700});
+    EXPECT_EQ(tool.State().savedFormWidth, 5940);
+    EXPECT_EQ(tool.State().savedFormHeight, 3700);
+    EXPECT_TRUE(tool.platform.log.empty());
 }
 
 TEST(Centring, PutsTheWindowInTheMiddleUnroundedAndUnclamped) {
@@ -207,11 +310,12 @@ TEST(Centring, SkippedWhileMinimizedAndAppliedAtTheNextTickAfterRestore) {
     StartedTool tool;
     StartWithoutTheF9Poll(tool);
     tool.platform.Click(ControlId::Command3);
+    tool.platform.log.clear();
     tool.platform.Advance(60000);
 
-    EXPECT_EQ(
-        tool.platform.CallsTo(Op::SetFormBound),
-        (Calls{"SetFormBound(Left, 4672.5) -> failed", "SetFormBound(Top, 3772.5) -> failed"}));
+    // Minimized, the window answers its icon's bounds: 160 x 28 pixels.
+    EXPECT_EQ(tool.platform.CallsTo(Op::SetFormBound),
+              (Calls{"SetFormBound(Left, 6480) -> failed", "SetFormBound(Top, 5550) -> failed"}));
     EXPECT_EQ(tool.platform.formBounds.left, 3000);
     EXPECT_TRUE(tool.platform.messageBoxes.empty());
 

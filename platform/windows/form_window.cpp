@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "platform/dpi_change.h"
 #include "resources/resource.h"
 
 namespace palvex::win32 {
@@ -21,6 +22,10 @@ POINT PointOf(LPARAM lParam) {
 
 RECT ToRect(const PixelRect& r) {
     return RECT{r.left, r.top, r.right, r.bottom};
+}
+
+PixelRect ToPixelRect(const RECT& r) {
+    return PixelRect{r.left, r.top, r.right, r.bottom};
 }
 
 }  // namespace
@@ -195,17 +200,34 @@ void FormWindow::RegisterClasses() {
 }
 
 void FormWindow::CreateForm() {
-    RECT outer{0, 0, layout_.ClientWidth(), layout_.ClientHeight()};
-    if (!::AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle)) {
-        ThrowLastError("AdjustWindowRectEx");
-    }
+    const SIZE outer = OuterSize();
     const std::wstring title = Utf8ToUtf16(design_.title);
-    const HWND form = ::CreateWindowExW(
-        kFormExStyle, kFormClassName, title.c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-        outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance_, this);
+    const HWND form =
+        ::CreateWindowExW(kFormExStyle, kFormClassName, title.c_str(), kFormStyle, CW_USEDEFAULT,
+                          CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr, instance_, this);
     if (!form) ThrowLastError("CreateWindowExW(form)");
     ownedForm_.reset(form);
     form_ = form;
+
+    // Laid out at the system DPI so far; the window's monitor may have another,
+    // where its scaling changed since the player signed in.
+    const int dpi = DpiAtCreation(WindowDpi(form), layout_.GetDpi().y);
+    if (dpi == layout_.GetDpi().y) return;
+    LayOutAt({dpi, dpi});
+    const SIZE resized = OuterSize();
+    ::SetWindowPos(form, nullptr, 0, 0, resized.cx, resized.cy,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The layout's client area in the frame the system draws around the window:
+// the one of the window's own DPI as the system sees it (GetDpiForWindow),
+// which on Windows is the DPI of the last WM_DPICHANGED; under Wine it stays
+// the system DPI, since Wine does not scale the frame. Before the window
+// exists, and where the system cannot say, the system DPI's.
+SIZE FormWindow::OuterSize() const {
+    const int frameDpi = form_ ? WindowDpi(form_) : 0;
+    return OuterSizeAtDpi(layout_.ClientWidth(), layout_.ClientHeight(), kFormStyle, kFormExStyle,
+                          frameDpi);
 }
 
 // Containers first, so that each control's parent exists; then each
@@ -433,13 +455,11 @@ void FormWindow::OnClose() {
     if (!cancel) EndProcessNow();
 }
 
-// Moved to a monitor of another DPI: everything is laid out again from its
-// twips, with fonts made at the new size, and the window takes the size and
-// place that Windows suggests. The size it has then is the one it keeps.
-void FormWindow::OnDpiChanged(int dpiX, int dpiY, const RECT& suggested) {
-    if (dpiX <= 0 || dpiY <= 0) return;
-    auto fonts = std::make_unique<GdiFonts>(design_, dpiY);
-    layout_.Relayout({dpiX, dpiY}, *fonts);
+// Fonts made at the DPI's sizes, every control laid out again from its
+// twips, the tooltips' regions with them.
+void FormWindow::LayOutAt(Dpi dpi) {
+    auto fonts = std::make_unique<GdiFonts>(design_, dpi.y);
+    layout_.Relayout(dpi, *fonts);
     for (const Child& child : children_) {
         ::SendMessageW(child.window, WM_SETFONT,
                        reinterpret_cast<WPARAM>(fonts->For(child.design->font)), FALSE);
@@ -450,13 +470,42 @@ void FormWindow::OnDpiChanged(int dpiX, int dpiY, const RECT& suggested) {
         ::SetWindowPos(child.window, nullptr, at.left, at.top, at.right - at.left,
                        at.bottom - at.top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    links_->Relayout();
+    if (links_) links_->Relayout();
+}
+
+// A monitor of another DPI, or the scaling changed under the window (Windows
+// may recompute it at a display-mode change, inside the toggle's own switch,
+// while the window is minimized): laid out again in every state, then moved
+// or given its restore rectangle as PlanDpiChange says. The size lock then
+// keeps the normal size in the new DPI's twips.
+void FormWindow::OnDpiChanged(int dpiX, int dpiY, const RECT& suggested) {
+    if (dpiX <= 0 || dpiY <= 0) return;
+    LayOutAt({dpiX, dpiY});
+    const SIZE outer = OuterSize();
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (!::GetWindowPlacement(form_, &placement)) ThrowLastError("GetWindowPlacement");
+    const ShownAs shown = ::IsIconic(form_)   ? ShownAs::Minimized
+                          : ::IsZoomed(form_) ? ShownAs::Maximized
+                                              : ShownAs::Normal;
+    const DpiChangePlan plan = PlanDpiChange(
+        shown, ToPixelRect(suggested), ToPixelRect(placement.rcNormalPosition), outer.cx, outer.cy);
     relayingOut_ = true;
-    ::SetWindowPos(form_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (plan.moveNow) {
+        ::SetWindowPos(form_, nullptr, plan.normal.left, plan.normal.top, outer.cx, outer.cy,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+        placement.rcNormalPosition = ToRect(plan.normal);
+        if (shown == ShownAs::Minimized) placement.showCmd = SW_SHOWMINNOACTIVE;  // stays iconic
+        ::SetWindowPlacement(form_, &placement);
+    }
     relayingOut_ = false;
     ::RedrawWindow(form_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    if (whole_) events_.OnDpiChanged();
+    const ScreenDensity density{dpiX, dpiY};
+    if (whole_) {
+        events_.OnDpiChanged({static_cast<float>(outer.cx) * density.TwipsPerPixelX(),
+                              static_cast<float>(outer.cy) * density.TwipsPerPixelY()});
+    }
 }
 
 // Lookups

@@ -70,6 +70,8 @@ private:
 
     void RegisterClasses();
     void CreateForm();
+    SIZE OuterSize() const;  // the window's, for the layout's client area at its DPI
+    void LayOutAt(Dpi dpi);
     void CreateChildren();
     void PlaceChildren();
 

@@ -40,6 +40,41 @@ ScreenDensity ReadScreenDensity() {
     return density;
 }
 
+namespace {
+
+// A function of user32 that older Windows may lack; user32 is loaded already,
+// from the system folder. Null when this Windows has none.
+template <class Function>
+Function* User32Function(const char* name) {
+    const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+    if (!user32) return nullptr;
+    return reinterpret_cast<Function*>(
+        reinterpret_cast<void (*)()>(::GetProcAddress(user32, name)));
+}
+
+}  // namespace
+
+int WindowDpi(HWND window) {
+    using GetDpiForWindowFunction = UINT WINAPI(HWND);
+    const auto getDpi = User32Function<GetDpiForWindowFunction>("GetDpiForWindow");
+    return getDpi ? static_cast<int>(getDpi(window)) : 0;
+}
+
+SIZE OuterSizeAtDpi(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, int dpi) {
+    using AdjustForDpiFunction = BOOL WINAPI(RECT*, DWORD, BOOL, DWORD, UINT);
+    RECT outer{0, 0, clientWidth, clientHeight};
+    const auto adjust =
+        dpi > 0 ? User32Function<AdjustForDpiFunction>("AdjustWindowRectExForDpi") : nullptr;
+    if (adjust) {
+        if (!adjust(&outer, style, FALSE, exStyle, static_cast<UINT>(dpi))) {
+            ThrowLastError("AdjustWindowRectExForDpi");
+        }
+    } else if (!::AdjustWindowRectEx(&outer, style, FALSE, exStyle)) {
+        ThrowLastError("AdjustWindowRectEx");
+    }
+    return {outer.right - outer.left, outer.bottom - outer.top};
+}
+
 int TwipsToPixels(float twips, float twipsPerPixel) {
     const double pixels = std::round(double{twips} / double{twipsPerPixel});
     if (!(pixels >= -1e9 && pixels <= 1e9)) throw OperationFailed("twips out of range");

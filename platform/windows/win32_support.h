@@ -91,6 +91,16 @@ struct ScreenDensity {
 // Throws OperationFailed when the screen cannot be asked.
 ScreenDensity ReadScreenDensity();
 
+// The DPI Windows gives the window (its monitor's), or 0 where the system
+// cannot say: GetDpiForWindow is looked up at run time, so that the exe still
+// starts on Windows 7, which has none.
+int WindowDpi(HWND window);
+
+// The outer size of a window with the given client size, style and extended
+// style, in the frame of a DPI: AdjustWindowRectExForDpi where the system has
+// it and a DPI is given, the system DPI's AdjustWindowRectEx otherwise (0).
+SIZE OuterSizeAtDpi(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, int dpi);
+
 // Twips to whole pixels, to the nearest; throws OperationFailed for a value
 // that is not a number or does not fit.
 int TwipsToPixels(float twips, float twipsPerPixel);

@@ -44,6 +44,14 @@ float Rect::operator[](Bound b) const {
     return const_cast<Rect&>(*this)[b];
 }
 
+Rect NormalBoundsAtNewDpi(const Rect& bounds, PixelSize framePx, float oldTwipsPerPixelX,
+                          float oldTwipsPerPixelY, float newTwipsPerPixel) {
+    const float t = newTwipsPerPixel;
+    return {bounds.left / oldTwipsPerPixelX * t, bounds.top / oldTwipsPerPixelY * t,
+            bounds.width - framePx.width * oldTwipsPerPixelX + framePx.width * t,
+            bounds.height - framePx.height * oldTwipsPerPixelY + framePx.height * t};
+}
+
 DEVMODEA DisplayModeOf(std::int32_t width, std::int32_t height) {
     DEVMODEA m{};
     m.dmSize = sizeof(DEVMODEA);
@@ -136,6 +144,18 @@ void FakePlatform::ActivateWindow(WindowHandle window) {
 
 void FakePlatform::SetKeyDown(int virtualKey, bool down) {
     keyStates.at(virtualKey) = down ? static_cast<std::int16_t>(0x8000) : 0;
+}
+
+void FakePlatform::ChangeDpi(int dpi) {
+    const float twips = 1440.0f / static_cast<float>(dpi);
+    if (twips == twipsPerPixelX && twips == twipsPerPixelY) return;
+    formBounds = NormalBoundsAtNewDpi(formBounds, framePx, twipsPerPixelX, twipsPerPixelY, twips);
+    twipsPerPixelX = twipsPerPixelY = twips;
+    screenWidth = static_cast<float>(displayWidth) * twips;
+    screenHeight = static_cast<float>(displayHeight) * twips;
+    ++dpiChangesRaised;
+    const NormalSize normal{formBounds.width, formBounds.height};
+    Deliver([&] { form_->OnDpiChanged(normal); });
 }
 
 void FakePlatform::RestoreFormFromOutside() {
@@ -264,6 +284,9 @@ std::int32_t FakePlatform::ChangeDisplaySettingsA(DEVMODEA& mode, std::uint32_t 
     if (mode.dmFields & kDmPelsHeight) displayHeight = mode.dmPelsHeight;
     screenWidth = static_cast<float>(displayWidth) * twipsPerPixelX;
     screenHeight = static_cast<float>(displayHeight) * twipsPerPixelY;
+    for (const DpiAtSize& at : dpiAtDisplaySize) {
+        if (at.width == displayWidth && at.height == displayHeight) ChangeDpi(at.dpi);
+    }
     return kSuccessful;
 }
 
@@ -293,7 +316,10 @@ void FakePlatform::FocusForm() {
 
 float FakePlatform::FormBound(Bound bound) {
     Enter(Op::FormBound, NameOf(bound));
-    return formBounds[bound];
+    if (formState != WindowState::Minimized) return formBounds[bound];
+    const float perPixel =
+        bound == Bound::Left || bound == Bound::Width ? twipsPerPixelX : twipsPerPixelY;
+    return iconicPx[bound] * perPixel;
 }
 
 void FakePlatform::SetFormBound(Bound bound, float twips) {

@@ -93,6 +93,16 @@ struct ProgramStarted {
     ShowCommand showCommand{};
 };
 
+struct PixelSize {
+    float width = 0, height = 0;
+};
+
+// The tool window's normal bounds after a DPI change from the old twips per
+// pixel to the new: its place keeps its pixels, its client area its twips and
+// its frame (framePx) its pixels, as under Wine, where the frame is not scaled.
+Rect NormalBoundsAtNewDpi(const Rect& bounds, PixelSize framePx, float oldTwipsPerPixelX,
+                          float oldTwipsPerPixelY, float newTwipsPerPixel);
+
 // A mode the display lists: the given size at 32 bits per pixel.
 DEVMODEA DisplayModeOf(std::int32_t width, std::int32_t height);
 
@@ -131,6 +141,14 @@ public:
     std::int32_t displayWidth = 1024;
     std::int32_t displayHeight = 768;
     bool refuseDisplayChanges = false;
+    // The DPI that Windows gives the screen at a display size (on a laptop at
+    // 150 %, 144 at the desktop's size and 96 at 800 x 600, which allows only
+    // 100 %): a change to a listed size changes the DPI inside the call.
+    struct DpiAtSize {
+        std::int32_t width = 0, height = 0;
+        int dpi = 96;
+    };
+    std::vector<DpiAtSize> dpiAtDisplaySize;
     std::vector<EnumCall> enumCalls;
     std::vector<DEVMODEA> displayChanges;  // records handed to ChangeDisplaySettingsA
 
@@ -142,9 +160,12 @@ public:
     };
     std::map<TimerId, Timer> timers;
 
-    // The tool window.
+    // The tool window. formBounds are its bounds in the normal state, kept
+    // while it is minimized; FormBound then answers the icon's, iconicPx.
     WindowState formState = WindowState::Normal;
     Rect formBounds{3000, 2000, 6015, 3975};
+    PixelSize framePx{16, 39};  // outer less client: 6015 x 3975 holds 5775 x 3390 at 15
+    Rect iconicPx{-32000, -32000, 160, 28};
     bool formFocused = false;
     int resizeEventsRaised = 0;
     void RestoreFormFromOutside();                         // the player restores the window
@@ -165,6 +186,13 @@ public:
     float screenHeight = 11520;
     float twipsPerPixelX = 15;
     float twipsPerPixelY = 15;
+    // The effective DPI changes under the tool window, in whatever state it
+    // is (the player changes the scaling, or the window goes to a monitor of
+    // another): the screen's twips and the window's normal bounds follow
+    // (NormalBoundsAtNewDpi), then the form hears of it. Nothing happens when
+    // the DPI is already that.
+    void ChangeDpi(int dpi);
+    int dpiChangesRaised = 0;
 
     // Message boxes: each box takes the front of both queues when it opens. It
     // is answered from messageBoxAnswers (with none left, Ok for an Ok box and

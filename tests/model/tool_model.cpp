@@ -36,7 +36,9 @@ ToolModel::ToolModel(const Start& start)
       displayHeight_(start.displayHeight),
       twipsPerPixelX_(start.twipsPerPixelX),
       twipsPerPixelY_(start.twipsPerPixelY),
-      displayModeCount_(start.displayModeCount) {
+      displayModeCount_(start.displayModeCount),
+      framePx_(start.framePx),
+      iconicPx_(start.iconicPx) {
     savedFormHeight = static_cast<std::int32_t>(std::nearbyint(double{form_.height}));
     savedFormWidth = static_cast<std::int32_t>(std::nearbyint(double{form_.width}));
     desktopWidthPx =
@@ -68,6 +70,17 @@ void ToolModel::ActivateWindow(WindowHandle window) {
 bool ToolModel::RestoreFormFromOutside() {
     if (formState_ == WindowState::Normal) return false;
     formState_ = WindowState::Normal;
+    return true;
+}
+
+// Windows changes the DPI only to another one. The window keeps its client
+// area in twips and its frame in pixels (the fake's rule), and the screen's
+// size in twips follows.
+bool ToolModel::ChangeDpi(int dpi) {
+    const float twips = 1440.0f / static_cast<float>(dpi);
+    if (twips == twipsPerPixelX_ && twips == twipsPerPixelY_) return false;
+    form_ = fake::NormalBoundsAtNewDpi(form_, framePx_, twipsPerPixelX_, twipsPerPixelY_, twips);
+    twipsPerPixelX_ = twipsPerPixelY_ = twips;
     return true;
 }
 
@@ -154,6 +167,15 @@ std::vector<std::string> ToolModel::CloseRequest(bool& cancel) {
     return std::move(calls_);
 }
 
+// The size lock keeps the normal size at the new DPI, in every state of the
+// window and under the question alike; nothing is asked of the platform.
+std::vector<std::string> ToolModel::DpiChanged() {
+    calls_.clear();
+    if (ReportingFailure()) return {};
+    KeepSize();
+    return std::move(calls_);
+}
+
 std::vector<std::string> ToolModel::BoxAnswered() {
     calls_.clear();
     const OpenBox box = openBoxes_.back();
@@ -228,6 +250,10 @@ void ToolModel::SetDisplayResolution(std::int32_t width, std::int32_t height) {
              "ChangeDisplaySettingsA(" + Text(width) + "x" + Text(height) + ", 0)")) {
         displayWidth_ = width;
         displayHeight_ = height;
+        // A size with a DPI of its own changes it inside the call.
+        for (const auto& at : dpiAtDisplaySize_) {
+            if (at.width == width && at.height == height && ChangeDpi(at.dpi)) KeepSize();
+        }
     }
 }
 
@@ -269,25 +295,41 @@ void ToolModel::WaitForNoGame() {
 
 // Width, then height, each put back on any difference; each change raises a
 // resize of its own, inside the change.
+// Minimized, the window answers its icon's bounds, so the lock asks for the
+// kept size and is refused.
 void ToolModel::LockSize() {
-    if (Call(Op::FormBound, "FormBound(Width)") && double{form_.width} != double(savedFormWidth)) {
+    if (Call(Op::FormBound, "FormBound(Width)") &&
+        double{FormBound(Bound::Width)} != double(savedFormWidth)) {
         SetFormBound(Bound::Width, static_cast<float>(savedFormWidth));
     }
     if (Call(Op::FormBound, "FormBound(Height)") &&
-        double{form_.height} != double(savedFormHeight)) {
+        double{FormBound(Bound::Height)} != double(savedFormHeight)) {
         SetFormBound(Bound::Height, static_cast<float>(savedFormHeight));
     }
+}
+
+void ToolModel::KeepSize() {
+    savedFormHeight = static_cast<std::int32_t>(std::nearbyint(double{form_.height}));
+    savedFormWidth = static_cast<std::int32_t>(std::nearbyint(double{form_.width}));
+}
+
+float ToolModel::FormBound(Bound bound) const {
+    if (formState_ != WindowState::Minimized) return form_[bound];
+    const bool across = bound == Bound::Left || bound == Bound::Width;
+    return iconicPx_[bound] * (across ? twipsPerPixelX_ : twipsPerPixelY_);
 }
 
 // The middle of the screen, unrounded and unclamped, read afresh.
 void ToolModel::Centre() {
     if (Call(Op::ScreenWidth, "ScreenWidth()") && Call(Op::FormBound, "FormBound(Width)")) {
-        SetFormBound(Bound::Left,
-                     static_cast<float>((double{screenWidth()} - double{form_.width}) / 2));
+        SetFormBound(
+            Bound::Left,
+            static_cast<float>((double{screenWidth()} - double{FormBound(Bound::Width)}) / 2));
     }
     if (Call(Op::ScreenHeight, "ScreenHeight()") && Call(Op::FormBound, "FormBound(Height)")) {
-        SetFormBound(Bound::Top,
-                     static_cast<float>((double{screenHeight()} - double{form_.height}) / 2));
+        SetFormBound(
+            Bound::Top,
+            static_cast<float>((double{screenHeight()} - double{FormBound(Bound::Height)}) / 2));
     }
 }
 

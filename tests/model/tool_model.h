@@ -51,6 +51,8 @@ struct Start {
     std::int32_t displayWidth = 0, displayHeight = 0;
     float twipsPerPixelX = 15, twipsPerPixelY = 15;
     int displayModeCount = 0;
+    fake::PixelSize framePx;  // the window's frame, which keeps its pixels at any DPI
+    fake::Rect iconicPx;      // the window's bounds while minimized, in pixels
 };
 
 class ToolModel {
@@ -67,6 +69,13 @@ public:
     void MoveForm(Bound bound, float twips) { form_[bound] = twips; }  // no event
     void ResizeFormFromOutside(Bound bound, float twips) { form_[bound] = twips; }
     bool RestoreFormFromOutside();  // true when that raises a resize
+    // The scaling changes under the window: true when that raises a DPI
+    // change (the DPI was another).
+    bool ChangeDpi(int dpi);
+    // The DPI Windows gives the screen at each display size from now on.
+    void SetDpiAtDisplaySize(std::vector<fake::FakePlatform::DpiAtSize> dpis) {
+        dpiAtDisplaySize_ = std::move(dpis);
+    }
     void QueueAnswer(Answer button) { answers_.push_back(button); }
     void FailNext(fake::Op op) { failing_.insert(op); }
 
@@ -76,6 +85,7 @@ public:
     std::vector<std::string> Resize();
     std::vector<std::string> Click(ControlId control);
     std::vector<std::string> CloseRequest(bool& cancel);
+    std::vector<std::string> DpiChanged();
 
     // The innermost open box is answered: the calls its event makes after it.
     std::vector<std::string> BoxAnswered();
@@ -88,7 +98,8 @@ public:
     WindowHandle gameWindow = 0;
     bool TimerEnabled(TimerId timer) const { return enabled_.at(timer); }
     WindowState formState() const { return formState_; }
-    fake::Rect form() const { return form_; }
+    fake::Rect form() const { return form_; }  // in the normal state
+    float twipsPerPixel() const { return twipsPerPixelX_; }
     std::int32_t displayWidth() const { return displayWidth_; }
     std::int32_t displayHeight() const { return displayHeight_; }
     const std::map<WindowHandle, GameWindow>& windows() const { return windows_; }
@@ -109,12 +120,14 @@ private:
     void EndAfterUnexpectedFailure();
     void EndProgram();
 
-    void Poll(std::int64_t now);  // Timer1
-    void DelayedClick();          // Timer2
-    void Centre();                // Timer3
-    void WaitForGame();           // Timer4
-    void WaitForNoGame();         // Timer5
-    void LockSize();              // every resize
+    void Poll(std::int64_t now);         // Timer1
+    void DelayedClick();                 // Timer2
+    void Centre();                       // Timer3
+    void WaitForGame();                  // Timer4
+    void WaitForNoGame();                // Timer5
+    void LockSize();                     // every resize
+    void KeepSize();                     // every DPI change
+    float FormBound(Bound bound) const;  // what the window answers in its state
     bool SetFormBound(Bound bound, float twips);
     void SetFormState(WindowState state);
     void SetDisplayResolution(std::int32_t width, std::int32_t height);
@@ -144,6 +157,9 @@ private:
     std::int32_t displayWidth_ = 0, displayHeight_ = 0;
     float twipsPerPixelX_ = 15, twipsPerPixelY_ = 15;
     int displayModeCount_ = 0;
+    fake::PixelSize framePx_;
+    fake::Rect iconicPx_;
+    std::vector<fake::FakePlatform::DpiAtSize> dpiAtDisplaySize_;
     std::deque<Answer> answers_;
     std::set<fake::Op> failing_;
     int mouseClicks_ = 0;
