@@ -398,13 +398,20 @@ std::string HookCounts(HWND form) {
            " while minimized";
 }
 
-// Between the presses of dpi-switches: the tool answers and stays minimized,
-// told the DPI of the display's mode (96 at 800 x 600, 144 at the desktop's),
-// and its restore rectangle has that DPI's size.
-void CheckMinimizedAtModeDpi(Report& report, HWND form, int screenDpi, const std::string& when) {
+// Between the presses of dpi-switches: the tool answers and stays minimized
+// with its icon where it was, told the DPI of the display's mode (96 at
+// 800 x 600, 144 at the desktop's), and its restore rectangle has that DPI's
+// size.
+void CheckMinimizedAtModeDpi(Report& report, HWND form, const RECT& icon, int screenDpi,
+                             const std::string& when) {
     std::string wrong;
     if (!ToolIdle(form)) wrong += " no answer to WM_NULL within 3 s;";
-    if (!IsIconic(form)) wrong += " the window is " + WindowState(form) + ";";
+    const RECT now = WindowRectOf(form);
+    if (!IsIconic(form)) {
+        wrong += " the window is " + WindowState(form) + ";";
+    } else if (!EqualRect(&now, &icon)) {
+        wrong += " its icon is at " + Text(now) + ", was at " + Text(icon) + ";";
+    }
     const Size mode = CurrentMode();
     const int dpi = mode == kGameMode ? 96 : 144;
     const int told = ToldDpi(form, screenDpi);
@@ -429,8 +436,8 @@ void CheckMinimizedAtModeDpi(Report& report, HWND form, int screenDpi, const std
     if (!wrong.empty()) wrong += " " + HookCounts(form);
     report.Check(wrong.empty(),
                  when +
-                     ": the tool answers and stays minimized, its restore rectangle the size "
-                     "for " +
+                     ": the tool answers and stays minimized as it was, its restore rectangle "
+                     "the size for " +
                      std::to_string(dpi) + " dpi",
                  wrong);
 }
@@ -500,13 +507,16 @@ void RunDpiSwitches(Context& context) {
 
     DpiHooks hooks;
     HWND tool = nullptr;
+    RECT icon{};  // the minimized window's, which no DPI change may move or size
     int press = 0;
     FullScreenPairsExtras extras;
     extras.ready = [&](HWND form) {
+        icon = WindowRectOf(form);
         if (hooks.Install(report, context, form, true)) tool = form;
     };
     extras.hidden = [&](HWND form) {
-        CheckMinimizedAtModeDpi(report, form, screenDpi, "after press " + std::to_string(press));
+        CheckMinimizedAtModeDpi(report, form, icon, screenDpi,
+                                "after press " + std::to_string(press));
         // Where each WM_DPICHANGED came from: one per press, each at the
         // tool's own display switch inside its tick, the window minimized.
         const int changes = HookNumber(form, L"PalvexTest_DisplayDpiChanges");
@@ -540,7 +550,7 @@ void RunDpiSwitches(Context& context) {
         [&] {
             if (!tool) return;
             if (press > 0) {
-                CheckMinimizedAtModeDpi(report, tool, screenDpi,
+                CheckMinimizedAtModeDpi(report, tool, icon, screenDpi,
                                         "after press " + std::to_string(press));
             }
             ++press;
