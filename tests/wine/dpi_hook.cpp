@@ -26,10 +26,10 @@
 // WM_DISPLAYCHANGE (sent to the windows of the thread that changed the mode
 // from inside its ChangeDisplaySettings call), and this hook sends
 // WM_DPICHANGED once the tool window has handled it. It also answers the
-// message PalvexTest_NotePlacement, which the driver sends: Wine's
-// GetWindowPlacement reads only the present rectangle of another process's
-// window, so this hook reads the window's placement where it lives and leaves
-// it in kPropPlacement*, the request's wParam last.
+// message PalvexTest_NotePlacement, which the driver sends: for another
+// process's window, Wine's GetWindowPlacement answers SW_SHOWNORMAL and the
+// present rectangle, so this hook reads the window's placement where it lives
+// and leaves it in kPropPlacement*, the request's wParam last.
 #include <windows.h>
 
 namespace {
