@@ -1,23 +1,179 @@
-// A hook of the tests' own that Windows loads into PalvexCF.exe's process:
+// Hooks of the tests' own that Windows loads into PalvexCF.exe's process:
 // WM_DPICHANGED carries a pointer to the suggested rectangle, so it must be
-// sent from inside the tool's process. The driver posts the registered message
-// kChangeDpi to the tool window, wParam as WM_DPICHANGED's (the new DPI in
-// both words), lParam the suggested outer width and height; the hook turns it
-// into WM_DPICHANGED with the window's present top-left corner.
+// sent from inside the tool's process. Both hooks share the DPI that the tool
+// window was last told (at first the screen's), and leave what they did in
+// properties of the tool window, which the driver reads (the kProp* names).
+//
+// PalvexDpiHook (WH_GETMESSAGE) turns a message that the driver posts to the
+// tool window into WM_DPICHANGED, wParam as WM_DPICHANGED's (the new DPI in
+// both words):
+//   PalvexTest_ChangeDpi        lParam the suggested outer width and height,
+//                               at the window's present top-left corner;
+//   PalvexTest_ChangeDpiScaled  the window's present rectangle scaled by the
+//                               new DPI over the old, as Windows suggests it,
+//                               its top-left corner moved by lParam's signed
+//                               words (x, y).
+// It also notes which message the thread took from its queue last, so that
+// the other hook can tell whether a message comes inside a Timer1 tick.
+//
+// PalvexDisplayDpiHook (WH_CALLWNDPROCRET) stands for what Windows does on a
+// laptop at 150 % scaling: each display-mode change makes it compute the
+// monitor's effective DPI again (800 x 600 allows only 100 %, the desktop's
+// larger mode 150 %), and when that differs from the window's, it sends a
+// per-monitor aware window WM_DPICHANGED with the window's present rectangle
+// scaled by the new DPI over the old, from inside the call that changed the
+// mode. Under Wine a mode change reaches each top-level window as
+// WM_DISPLAYCHANGE (sent to the windows of the thread that changed the mode
+// from inside its ChangeDisplaySettings call), and this hook sends
+// WM_DPICHANGED once the tool window has handled it. It also answers the
+// message PalvexTest_NotePlacement, which the driver sends: for another
+// process's window, Wine's GetWindowPlacement answers SW_SHOWNORMAL and the
+// present rectangle, so this hook reads the window's placement where it lives
+// and leaves it in kPropPlacement*, the request's wParam last.
 #include <windows.h>
+
+namespace {
+
+constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED
+constexpr UINT_PTR kTimer1 = 1;       // the tool's F9 poll
+
+// The DPI that the tool window was last told; the screen's before any.
+constexpr wchar_t kPropDpi[] = L"PalvexTest_Dpi";
+// WM_DPICHANGED messages that the tool window has handled, from either hook.
+constexpr wchar_t kPropDpiHandled[] = L"PalvexTest_DpiHandled";
+// WM_DISPLAYCHANGE messages that reached the tool window, and of those, the
+// ones sent by its own thread (from inside its ChangeDisplaySettings call).
+constexpr wchar_t kPropDisplayChanges[] = L"PalvexTest_DisplayChanges";
+constexpr wchar_t kPropOwnDisplayChanges[] = L"PalvexTest_OwnDisplayChanges";
+// WM_DPICHANGED sent on a display change; of those, the ones that came while
+// the thread was in a Timer1 tick, the ones at a display change of its own in
+// that tick, and the ones while the window was minimized.
+constexpr wchar_t kPropDpiChanges[] = L"PalvexTest_DisplayDpiChanges";
+constexpr wchar_t kPropDpiChangesInTick[] = L"PalvexTest_DisplayDpiChangesInTick";
+constexpr wchar_t kPropDpiChangesOwnInTick[] = L"PalvexTest_DisplayDpiChangesOwnInTick";
+constexpr wchar_t kPropDpiChangesIconic[] = L"PalvexTest_DisplayDpiChangesIconic";
+
+// GetWindowPlacement's showCmd and rcNormalPosition, then the request's
+// wParam: Wine may answer the driver's SendMessage before this hook runs.
+constexpr wchar_t kPropPlacementShow[] = L"PalvexTest_PlacementShow";
+constexpr wchar_t kPropPlacementLeft[] = L"PalvexTest_PlacementLeft";
+constexpr wchar_t kPropPlacementTop[] = L"PalvexTest_PlacementTop";
+constexpr wchar_t kPropPlacementWidth[] = L"PalvexTest_PlacementWidth";
+constexpr wchar_t kPropPlacementHeight[] = L"PalvexTest_PlacementHeight";
+constexpr wchar_t kPropPlacementSerial[] = L"PalvexTest_PlacementSerial";
+
+int currentDpi = 0;
+// The last message the thread removed from its queue.
+HWND lastWindow = nullptr;
+UINT lastMessage = 0;
+WPARAM lastWParam = 0;
+
+int CurrentDpi() {
+    if (currentDpi == 0) {
+        const HDC screen = GetDC(nullptr);
+        currentDpi = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+    }
+    return currentDpi;
+}
+
+void Count(HWND window, const wchar_t* name) {
+    const auto count = reinterpret_cast<UINT_PTR>(GetPropW(window, name));
+    SetPropW(window, name, reinterpret_cast<HANDLE>(count + 1));
+}
+
+void SetNumber(HWND window, const wchar_t* name, int value) {
+    SetPropW(window, name, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(value)));
+}
+
+void NotePlacement(HWND window, int serial) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (!GetWindowPlacement(window, &placement)) placement.showCmd = 0xFFFF;
+    const RECT& normal = placement.rcNormalPosition;
+    SetNumber(window, kPropPlacementShow, static_cast<int>(placement.showCmd));
+    SetNumber(window, kPropPlacementLeft, normal.left);
+    SetNumber(window, kPropPlacementTop, normal.top);
+    SetNumber(window, kPropPlacementWidth, normal.right - normal.left);
+    SetNumber(window, kPropPlacementHeight, normal.bottom - normal.top);
+    SetNumber(window, kPropPlacementSerial, serial);
+}
+
+void SendDpiChanged(HWND window, int dpi, RECT suggested) {
+    currentDpi = dpi;
+    SetNumber(window, kPropDpi, dpi);
+    SendMessageW(window, kDpiChanged, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    Count(window, kPropDpiHandled);
+}
+
+// The window's rectangle scaled by dpi over the DPI it was last told, at its
+// top-left corner moved by (dx, dy).
+RECT ScaledRect(HWND window, int dpi, int dx, int dy) {
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    const int old = CurrentDpi();
+    const int left = outer.left + dx, top = outer.top + dy;
+    return {left, top, left + MulDiv(outer.right - outer.left, dpi, old),
+            top + MulDiv(outer.bottom - outer.top, dpi, old)};
+}
+
+bool IsToolWindow(HWND window) {
+    wchar_t name[32] = {};
+    return GetClassNameW(window, name, 32) && lstrcmpW(name, L"PalvexCF_Form1") == 0;
+}
+
+}  // namespace
 
 extern "C" __declspec(dllexport) LRESULT CALLBACK
     PalvexDpiHook(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HC_ACTION && wParam == PM_REMOVE) {
         MSG& message = *reinterpret_cast<MSG*>(lParam);
+        lastWindow = message.hwnd;
+        lastMessage = message.message;
+        lastWParam = message.wParam;
         if (message.hwnd && message.message == RegisterWindowMessageW(L"PalvexTest_ChangeDpi")) {
             RECT outer{};
             GetWindowRect(message.hwnd, &outer);
-            RECT suggested{outer.left, outer.top, outer.left + LOWORD(message.lParam),
-                           outer.top + HIWORD(message.lParam)};
-            SendMessageW(message.hwnd, 0x02E0 /* WM_DPICHANGED */, message.wParam,
-                         reinterpret_cast<LPARAM>(&suggested));
+            SendDpiChanged(message.hwnd, LOWORD(message.wParam),
+                           {outer.left, outer.top, outer.left + LOWORD(message.lParam),
+                            outer.top + HIWORD(message.lParam)});
             message.message = WM_NULL;
+        } else if (message.hwnd &&
+                   message.message == RegisterWindowMessageW(L"PalvexTest_ChangeDpiScaled")) {
+            const int dpi = LOWORD(message.wParam);
+            SendDpiChanged(message.hwnd, dpi,
+                           ScaledRect(message.hwnd, dpi, static_cast<SHORT>(LOWORD(message.lParam)),
+                                      static_cast<SHORT>(HIWORD(message.lParam))));
+            message.message = WM_NULL;
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+extern "C" __declspec(dllexport) LRESULT CALLBACK
+    PalvexDisplayDpiHook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION) {
+        const CWPRETSTRUCT& call = *reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+        if (call.message == RegisterWindowMessageW(L"PalvexTest_NotePlacement") &&
+            IsToolWindow(call.hwnd)) {
+            NotePlacement(call.hwnd, static_cast<int>(call.wParam));
+        }
+        if (call.message == WM_DISPLAYCHANGE && IsToolWindow(call.hwnd)) {
+            // Read before anything else is sent: sent by this very thread.
+            const bool own = InSendMessageEx(nullptr) == ISMEX_NOSEND;
+            const bool inTick =
+                lastWindow == call.hwnd && lastMessage == WM_TIMER && lastWParam == kTimer1;
+            Count(call.hwnd, kPropDisplayChanges);
+            if (own) Count(call.hwnd, kPropOwnDisplayChanges);
+            const int width = LOWORD(call.lParam), height = HIWORD(call.lParam);
+            const int dpi = width <= 800 || height <= 600 ? 96 : 144;
+            if (dpi != CurrentDpi()) {
+                Count(call.hwnd, kPropDpiChanges);
+                if (inTick) Count(call.hwnd, kPropDpiChangesInTick);
+                if (inTick && own) Count(call.hwnd, kPropDpiChangesOwnInTick);
+                if (IsIconic(call.hwnd)) Count(call.hwnd, kPropDpiChangesIconic);
+                SendDpiChanged(call.hwnd, dpi, ScaledRect(call.hwnd, dpi, 0, 0));
+            }
         }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);

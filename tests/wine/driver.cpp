@@ -51,6 +51,8 @@ constexpr Scenario kScenarios[] = {
     {L"fullscreen-d3d9-closes-before-click", RunFullScreenD3d9ClosesBeforeClick, true},
     {L"fullscreen-d3d9-two-games", RunFullScreenD3d9TwoGames, true},
     {L"dpi", RunDpi, true},
+    {L"dpi-switches", RunDpiSwitches, true, DpiSwitchesTimeoutMs},
+    {L"dpi-question", RunDpiQuestion, true},
     {L"texts", RunTexts, false},
     {L"soak", RunSoak, true, SoakTimeoutMs},
     // For scripts/bench: measurements, not tests (scenario_reaction.cpp).

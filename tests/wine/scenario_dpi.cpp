@@ -2,12 +2,15 @@
 // area is 5775 x 3390 twips and its controls lie where FormLayout puts them;
 // a WM_DPICHANGED (delivered inside the tool's process by the tests' own hook,
 // dpi_hook.cpp) lays it out again at the new DPI, and a second one back gives
-// the very pixels it had before.
+// the very pixels it had before (dpi). The DPI changing at each of the tool's
+// own display switches, while it is minimized, as on a laptop at 150 %
+// (dpi-switches), and while it asks its close question (dpi-question).
 #include <cmath>
 #include <string>
 
 #include "app/form1_design.h"
 #include "platform/form_layout.h"
+#include "tests/wine/f9_press.h"
 #include "tests/wine/scenarios.h"
 
 namespace palvex_driver {
@@ -74,9 +77,9 @@ int TextRows(const Shot& shot, const RECT& r) {
     return rows;
 }
 
-// Client size, control windows and key pixels against the layout at dpi.
-// Returns Label1's letter height.
-int CheckLaidOut(Report& report, HWND form, int dpi, const std::string& when) {
+// Client size, control windows and (with pixels) key pixels against the
+// layout at dpi. Returns Label1's letter height, 0 without pixels.
+int CheckLaidOut(Report& report, HWND form, int dpi, const std::string& when, bool pixels = true) {
     NoMeasure measure;
     const palvex::FormLayout layout(palvex::Form1Design(), {dpi, dpi}, measure);
     const std::string at = " at " + std::to_string(dpi) + " dpi" + when;
@@ -108,6 +111,7 @@ int CheckLaidOut(Report& report, HWND form, int dpi, const std::string& when) {
         }
     }
     report.Check(wrong.empty(), "controls where the layout puts them" + at, wrong);
+    if (!pixels) return 0;
 
     Shot shot;
     if (!report.Check(TakeStill(form, shot), "window paints and stays still" + at,
@@ -144,15 +148,92 @@ int CheckLaidOut(Report& report, HWND form, int dpi, const std::string& when) {
     return TextRows(shot, ToRect(layout.Find(ControlId::Label1)->formRect));
 }
 
-// The outer size Windows would suggest for the client area at dpi.
-SIZE SuggestedSize(HWND form, int dpi) {
+int ScreenDpi() {
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+// The outer size for the client area at dpi, with the frame that Wine draws
+// at any DPI: the size Windows would suggest on a move to another monitor.
+SIZE OuterSize(HWND form, int dpi) {
     NoMeasure measure;
     const palvex::FormLayout layout(palvex::Form1Design(), {dpi, dpi}, measure);
     RECT outer{0, 0, layout.ClientWidth(), layout.ClientHeight()};
-    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongW(form, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongW(form, GWL_EXSTYLE)));
+    AdjustWindowRectEx(&outer,
+                       static_cast<DWORD>(GetWindowLongW(form, GWL_STYLE)) & ~DWORD{WS_MINIMIZE},
+                       FALSE, static_cast<DWORD>(GetWindowLongW(form, GWL_EXSTYLE)));
     return {outer.right - outer.left, outer.bottom - outer.top};
 }
+
+std::string SizeText(int width, int height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+RECT WindowRectOf(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+bool SameSize(const RECT& a, const RECT& b) {
+    return a.right - a.left == b.right - b.left && a.bottom - a.top == b.bottom - b.top;
+}
+
+// A number that the hooks left in a property of the tool window (dpi_hook.cpp).
+int HookNumber(HWND form, const wchar_t* name) {
+    return static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(form, name)));
+}
+
+// The DPI that the hooks told the tool window last; the screen's before any.
+int ToldDpi(HWND form, int screenDpi) {
+    const int told = HookNumber(form, L"PalvexTest_Dpi");
+    return told ? told : screenDpi;
+}
+
+// The tests' hooks (dpi_hook.cpp) in the tool's thread: the one that turns
+// the driver's requests into WM_DPICHANGED, and with displaySwitches the one
+// that sends WM_DPICHANGED at display-mode changes as a 150 % laptop does.
+// Removed when destroyed.
+class DpiHooks {
+public:
+    DpiHooks() = default;
+    DpiHooks(const DpiHooks&) = delete;
+    DpiHooks& operator=(const DpiHooks&) = delete;
+    ~DpiHooks() {
+        for (HHOOK hook : {requests_, display_}) {
+            if (hook) UnhookWindowsHookEx(hook);
+        }
+    }
+
+    bool Install(Report& report, const Context& context, HWND form, bool displaySwitches) {
+        const std::wstring path = context.exePath.substr(0, context.exePath.rfind(L'\\')) +
+                                  L"\\tests\\wine\\palvex_dpi_hook.dll";
+        const HMODULE module = LoadLibraryW(path.c_str());
+        const DWORD thread = WindowThreadId(form);
+        requests_ = Hook(module, "PalvexDpiHook", WH_GETMESSAGE, thread);
+        if (displaySwitches && requests_) {
+            display_ = Hook(module, "PalvexDisplayDpiHook", WH_CALLWNDPROCRET, thread);
+        }
+        return report.Check(requests_ && (display_ || !displaySwitches),
+                            std::string("the tests' DPI hooks in the tool's thread") +
+                                (displaySwitches ? ", also at display switches" : ""),
+                            "could not hook with " + Narrow(path) + " (error " +
+                                std::to_string(GetLastError()) + ")");
+    }
+
+private:
+    static HHOOK Hook(HMODULE module, const char* name, int kind, DWORD thread) {
+        const auto proc = module ? reinterpret_cast<HOOKPROC>(
+                                       reinterpret_cast<void (*)()>(GetProcAddress(module, name)))
+                                 : nullptr;
+        return proc ? SetWindowsHookExW(kind, proc, module, thread) : nullptr;
+    }
+
+    HHOOK requests_ = nullptr;
+    HHOOK display_ = nullptr;
+};
 
 bool ChangeDpi(Report& report, HWND form, int dpi, SIZE outer) {
     const UINT request = RegisterWindowMessageW(L"PalvexTest_ChangeDpi");
@@ -168,15 +249,208 @@ bool ChangeDpi(Report& report, HWND form, int dpi, SIZE outer) {
                         "the window kept another size for 5 s");
 }
 
+// A WM_DPICHANGED to dpi with the rectangle Windows suggests (the present one
+// scaled by the new DPI over the old), its top-left corner moved by (dx, dy);
+// returns once the tool has handled it.
+bool ChangeDpiScaled(Report& report, HWND form, int dpi, int dx, int dy, const std::string& when) {
+    const int handled = HookNumber(form, L"PalvexTest_DpiHandled");
+    PostMessageW(form, RegisterWindowMessageW(L"PalvexTest_ChangeDpiScaled"), MAKEWPARAM(dpi, dpi),
+                 MAKELPARAM(static_cast<WORD>(dx), static_cast<WORD>(dy)));
+    return report.Check(
+        PollUntil([&] { return HookNumber(form, L"PalvexTest_DpiHandled") > handled; }, 5000),
+        "the tool handles a WM_DPICHANGED to " + std::to_string(dpi) + " dpi" + when,
+        "it has not returned within 5 s");
+}
+
+// The window's placement as its own thread reads it (dpi_hook.cpp).
+struct Placement {
+    int show = -1;
+    RECT normal{};
+};
+
+// Its thread notes it in properties, numbered: Wine may answer the message
+// before the hook has run.
+bool ReadPlacement(HWND form, Placement& placement) {
+    static int serial = 0;
+    ++serial;
+    DWORD_PTR ignored = 0;
+    if (!SendWithTimeout(form, RegisterWindowMessageW(L"PalvexTest_NotePlacement"),
+                         static_cast<WPARAM>(serial), 0, ignored) ||
+        !PollUntil([&] { return HookNumber(form, L"PalvexTest_PlacementSerial") == serial; }, 3000,
+                   1)) {
+        return false;
+    }
+    placement.show = HookNumber(form, L"PalvexTest_PlacementShow");
+    placement.normal.left = HookNumber(form, L"PalvexTest_PlacementLeft");
+    placement.normal.top = HookNumber(form, L"PalvexTest_PlacementTop");
+    placement.normal.right = placement.normal.left + HookNumber(form, L"PalvexTest_PlacementWidth");
+    placement.normal.bottom =
+        placement.normal.top + HookNumber(form, L"PalvexTest_PlacementHeight");
+    return true;
+}
+
+bool PressLeftButton(bool down) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    return SendInput(1, &input, sizeof input) == 1;
+}
+
+bool InMoveSize(HWND form) {
+    GUITHREADINFO input{};
+    input.cbSize = sizeof input;
+    return GetGUIThreadInfo(WindowThreadId(form), &input) && (input.flags & GUI_INMOVESIZE);
+}
+
+// The size lock keeps the window's size: a drag of its bottom-right corner,
+// as the player makes it, and a resize from outside are both put back. Sizes
+// only: the centring may move the window meanwhile.
+void CheckSizeLock(Report& report, HWND form, const std::string& at) {
+    const RECT start = WindowRectOf(form);
+    const std::string was = ", was " + SizeText(start.right - start.left, start.bottom - start.top);
+    RECT now{};
+    const auto putBack = [&] {
+        return PollUntil(
+            [&] {
+                now = WindowRectOf(form);
+                return !InMoveSize(form) && SameSize(now, start);
+            },
+            3000);
+    };
+    const auto nowText = [&] { return SizeText(now.right - now.left, now.bottom - now.top); };
+
+    const POINT grip{start.right - 2, start.bottom - 2};
+    DWORD_PTR hit = 0;
+    SendWithTimeout(form, WM_NCHITTEST, 0, MAKELPARAM(grip.x, grip.y), hit);
+    std::string problem;
+    if (hit != HTBOTTOMRIGHT) {
+        problem = "the point " + std::to_string(grip.x) + "," + std::to_string(grip.y) +
+                  " is hit-test " + std::to_string(hit) + ", not the bottom-right corner";
+    } else if (!MoveMouse(grip) || !PressLeftButton(true)) {
+        problem = "the mouse did not get to the corner or press";
+    } else {
+        bool sizing = false;
+        for (int step = 1; step <= 4; ++step) {
+            MoveMouse({grip.x + 12 * step, grip.y + 9 * step});
+            sizing = sizing || InMoveSize(form);
+        }
+        PressLeftButton(false);
+        if (!sizing) {
+            problem = "the drag did not start the window's sizing loop";
+        } else if (!putBack()) {
+            problem = "the window is " + nowText() + was;
+        }
+    }
+    ParkCursor();
+    report.Check(problem.empty(), "size lock puts back a drag of the border" + at, problem);
+
+    problem.clear();
+    if (!SetWindowPos(form, nullptr, 0, 0, start.right - start.left - 50,
+                      start.bottom - start.top + 20, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)) {
+        problem = "SetWindowPos failed, error " + std::to_string(GetLastError());
+    } else if (!putBack()) {
+        problem = "the window is " + nowText() + was;
+    }
+    report.Check(problem.empty(), "size lock puts back a resize from outside" + at, problem);
+}
+
+// Label1's letters in the size of the fonts at dpi: as tall as those at
+// 96 dpi, measured on the same window, times dpi / 96.
+void CheckFontSize(Report& report, int rows, int dpi, int rows96, const std::string& at) {
+    const double expected = rows96 * dpi / 96.0;
+    report.Check(
+        rows > 0 && std::abs(rows - expected) <= 2,
+        "Label1's letters in the size for " + std::to_string(dpi) + " dpi" + at,
+        std::to_string(rows) + " rows of letters, " + std::to_string(rows96) + " at 96 dpi");
+}
+
+// Waits until the tool window is normal, enabled and in front, with the tool
+// answering, and lies inside the screen.
+bool CheckNormalOnScreen(Report& report, HWND form, const std::string& when) {
+    const bool normal = PollUntil(
+        [&] { return IsWindowVisible(form) && IsWindowEnabled(form) && !IsIconic(form); }, 5000);
+    const bool answers = ToolIdle(form);
+    const bool front = normal && BringToForeground(form);
+    const RECT outer = WindowRectOf(form);
+    const Size screen = ScreenMetrics();
+    const bool inside = outer.left >= 0 && outer.top >= 0 && outer.right <= screen.width &&
+                        outer.bottom <= screen.height;
+    return report.Check(normal && answers && front && inside,
+                        when + ": the tool window is normal, answers, in front and on the screen",
+                        "it is " + WindowState(form) + (IsWindowEnabled(form) ? "" : ", disabled") +
+                            (answers ? "" : ", no answer to WM_NULL") +
+                            (front ? "" : ", not in front") + " at " + Text(outer) +
+                            ", the screen " + ToString(screen));
+}
+
+// What the display-switch hook saw and did.
+std::string HookCounts(HWND form) {
+    return "WM_DISPLAYCHANGE reached the tool window " +
+           std::to_string(HookNumber(form, L"PalvexTest_DisplayChanges")) + " times, " +
+           std::to_string(HookNumber(form, L"PalvexTest_OwnDisplayChanges")) +
+           " of them from its own thread; WM_DPICHANGED sent " +
+           std::to_string(HookNumber(form, L"PalvexTest_DisplayDpiChanges")) + " times, " +
+           std::to_string(HookNumber(form, L"PalvexTest_DisplayDpiChangesInTick")) +
+           " inside a Timer1 tick, " +
+           std::to_string(HookNumber(form, L"PalvexTest_DisplayDpiChangesOwnInTick")) +
+           " at a switch of the tool's own in its tick, " +
+           std::to_string(HookNumber(form, L"PalvexTest_DisplayDpiChangesIconic")) +
+           " while minimized";
+}
+
+// Between the presses of dpi-switches: the tool answers and stays minimized
+// with its icon where it was, told the DPI of the display's mode (96 at
+// 800 x 600, 144 at the desktop's), and its restore rectangle has that DPI's
+// size.
+void CheckMinimizedAtModeDpi(Report& report, HWND form, const RECT& icon, int screenDpi,
+                             const std::string& when) {
+    std::string wrong;
+    if (!ToolIdle(form)) wrong += " no answer to WM_NULL within 3 s;";
+    const RECT now = WindowRectOf(form);
+    if (!IsIconic(form)) {
+        wrong += " the window is " + WindowState(form) + ";";
+    } else if (!EqualRect(&now, &icon)) {
+        wrong += " its icon is at " + Text(now) + ", was at " + Text(icon) + ";";
+    }
+    const Size mode = CurrentMode();
+    const int dpi = mode == kGameMode ? 96 : 144;
+    const int told = ToldDpi(form, screenDpi);
+    if (told != dpi) {
+        wrong += " the hook told it " + std::to_string(told) + " dpi, the display " +
+                 ToString(mode) + ";";
+    }
+    const SIZE outer = OuterSize(form, dpi);
+    Placement placement;
+    if (!ReadPlacement(form, placement)) {
+        wrong += " its placement could not be read;";
+    } else {
+        const RECT& normal = placement.normal;
+        if (placement.show != SW_SHOWMINIMIZED) {
+            wrong += " its placement shows it with " + std::to_string(placement.show) + ";";
+        }
+        if (normal.right - normal.left != outer.cx || normal.bottom - normal.top != outer.cy) {
+            wrong += " its restore rectangle is " + Text(normal) + ", expected " +
+                     SizeText(outer.cx, outer.cy) + ";";
+        }
+    }
+    if (!wrong.empty()) wrong += " " + HookCounts(form);
+    report.Check(wrong.empty(),
+                 when +
+                     ": the tool answers and stays minimized as it was, its restore rectangle "
+                     "the size for " +
+                     std::to_string(dpi) + " dpi",
+                 wrong);
+}
+
+constexpr int kDpiSwitchPairs = 20;
+
 }  // namespace
 
 void RunDpi(Context& context) {
     Report& report = context.report;
     // The driver sees the screen in physical pixels, as the tool does.
     SetProcessDPIAware();
-    HDC screen = GetDC(nullptr);
-    const int systemDpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
+    const int systemDpi = ScreenDpi();
     report.Note("the screen is " + std::to_string(systemDpi) + " dpi");
 
     ToolProcess tool;
@@ -190,23 +464,11 @@ void RunDpi(Context& context) {
     RECT outerBefore{};
     GetWindowRect(form, &outerBefore);
 
-    const std::wstring hookPath = context.exePath.substr(0, context.exePath.rfind(L'\\')) +
-                                  L"\\tests\\wine\\palvex_dpi_hook.dll";
-    const HMODULE hookModule = LoadLibraryW(hookPath.c_str());
-    const auto hookProc = hookModule ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void (*)()>(
-                                           GetProcAddress(hookModule, "PalvexDpiHook")))
-                                     : nullptr;
-    HHOOK hook = hookProc
-                     ? SetWindowsHookExW(WH_GETMESSAGE, hookProc, hookModule, WindowThreadId(form))
-                     : nullptr;
-    if (!report.Check(hook != nullptr, "hook in the tool's thread",
-                      "could not hook with " + Narrow(hookPath) + " (error " +
-                          std::to_string(GetLastError()) + ")")) {
-        return;
-    }
+    DpiHooks hooks;
+    if (!hooks.Install(report, context, form, false)) return;
 
     const int other = systemDpi == 144 ? 96 : 144;
-    if (ChangeDpi(report, form, other, SuggestedSize(form, other))) {
+    if (ChangeDpi(report, form, other, OuterSize(form, other))) {
         const int rows = CheckLaidOut(report, form, other, " after WM_DPICHANGED");
         // Fonts made again at the new size: Label1's letters grow with the DPI.
         const double expected = rowsBefore * double(other) / systemDpi;
@@ -226,7 +488,146 @@ void RunDpi(Context& context) {
             before.pixels.SaveBmp(context.resultPath + L".bmp");
         }
     }
-    UnhookWindowsHookEx(hook);
+}
+
+// The player's 150 % laptop (in the 96-dpi session): each of the tool's own
+// display switches changes the DPI (the hook, dpi_hook.cpp), 144 at the
+// desktop's 1024 x 768 and 96 at 800 x 600, while the tool window is
+// minimized. 20 F9 cycles with the Direct3D 9 game, each press checked as in
+// the full-screen scenarios, then one more F9 minimizes the game and the tool
+// is restored: laid out at 144 dpi, its size held by the size lock.
+void RunDpiSwitches(Context& context) {
+    Report& report = context.report;
+    SetProcessDPIAware();
+    const int screenDpi = ScreenDpi();
+    if (!report.Check(screenDpi == 96, "the screen is 96 dpi",
+                      "it is " + std::to_string(screenDpi) + " dpi")) {
+        return;
+    }
+
+    DpiHooks hooks;
+    HWND tool = nullptr;
+    RECT icon{};  // the minimized window's, which no DPI change may move or size
+    int press = 0;
+    FullScreenPairsExtras extras;
+    extras.ready = [&](HWND form) {
+        icon = WindowRectOf(form);
+        if (hooks.Install(report, context, form, true)) tool = form;
+    };
+    extras.hidden = [&](HWND form) {
+        CheckMinimizedAtModeDpi(report, form, icon, screenDpi,
+                                "after press " + std::to_string(press));
+        // Where each WM_DPICHANGED came from: one per press, each at the
+        // tool's own display switch inside its tick, the window minimized.
+        const int changes = HookNumber(form, L"PalvexTest_DisplayDpiChanges");
+        const int ownInTick = HookNumber(form, L"PalvexTest_DisplayDpiChangesOwnInTick");
+        const int iconic = HookNumber(form, L"PalvexTest_DisplayDpiChangesIconic");
+        report.Note(HookCounts(form));
+        report.Check(changes == press && ownInTick == changes && iconic == changes,
+                     "each press changed the DPI once, at the tool's own display switch inside "
+                     "its tick, the window minimized",
+                     std::to_string(changes) + " changes for " + std::to_string(press) +
+                         " presses, " + std::to_string(ownInTick) +
+                         " at its own switch in a tick, " + std::to_string(iconic) +
+                         " while minimized");
+
+        if (!report.Check(RestoreWindow(form, 5000), "the tool window restored from outside",
+                          "still minimized 5 s after SW_RESTORE") ||
+            !CheckNormalOnScreen(report, form, "restored")) {
+            return;
+        }
+        ParkCursor();
+        const int rows144 = CheckLaidOut(report, form, 144, " once restored");
+        CheckSizeLock(report, form, " at 144 dpi");
+        // Fonts: against the same window at 96 dpi, as on a monitor of 100 %.
+        if (ChangeDpiScaled(report, form, 96, 0, 0, " with the window normal")) {
+            const int rows96 = CheckLaidOut(report, form, 96, " after a change back");
+            CheckFontSize(report, rows144, 144, rows96, " once restored");
+        }
+    };
+    const int pairs = PressFullScreenPairs(
+        context, L"d3d9", kDpiSwitchPairs,
+        [&] {
+            if (!tool) return;
+            if (press > 0) {
+                CheckMinimizedAtModeDpi(report, tool, icon, screenDpi,
+                                        "after press " + std::to_string(press));
+            }
+            ++press;
+        },
+        extras);
+    report.Check(pairs == kDpiSwitchPairs && tool,
+                 "every press acted (" + std::to_string(kDpiSwitchPairs) + " each way)",
+                 std::to_string(pairs) + " pairs passed");
+}
+
+DWORD DpiSwitchesTimeoutMs() {
+    // A pair takes some 2 s, more under load; the set-up and the checks 30 s.
+    return kDpiSwitchPairs * 6000 + 60000;
+}
+
+// A DPI change while the normal window asks its close question: the window
+// is laid out at the new DPI behind the question, at the suggested top-left
+// corner; No leaves it so, its size held by the size lock.
+void RunDpiQuestion(Context& context) {
+    Report& report = context.report;
+    SetProcessDPIAware();
+    ToolProcess tool;
+    HWND form = StartTool(context, tool);
+    if (!form) return;
+    BringToForeground(form);
+    ParkCursor();
+    const int rows96 = CheckLaidOut(report, form, 96, " before the question");
+    DpiHooks hooks;
+    if (!hooks.Install(report, context, form, false)) return;
+
+    PostMessageW(form, WM_CLOSE, 0, 0);
+    HWND box = nullptr;
+    PollUntil(
+        [&] {
+            const auto boxes = VisibleTopLevelWindows(L"#32770", tool.id());
+            box = boxes.empty() ? nullptr : boxes.front();
+            return box != nullptr;
+        },
+        5000);
+    wchar_t title[64] = {};
+    if (box) GetWindowTextW(box, title, 64);
+    if (!report.Check(box && Narrow(title) == "提示", "WM_CLOSE asks the close question",
+                      box ? "the box is titled \"" + Narrow(title) + "\""
+                          : "no dialog of the tool's process within 5 s")) {
+        return;
+    }
+
+    const RECT before = WindowRectOf(form);
+    constexpr int kDx = -40, kDy = -30;  // the suggested top-left corner, from the present one
+    if (!ChangeDpiScaled(report, form, 144, kDx, kDy, " behind the question")) return;
+    const RECT behind = WindowRectOf(form);
+    report.Check(IsWindow(box) && IsWindowVisible(box), "the question stays open",
+                 "it closed on the DPI change");
+    report.Check(behind.left == before.left + kDx && behind.top == before.top + kDy,
+                 "the window takes the suggested top-left corner",
+                 "it is at " + Text(behind) + ", was " + Text(before));
+    CheckLaidOut(report, form, 144, " behind the question", false);
+
+    HWND no = GetDlgItem(box, IDNO);
+    RECT button{};
+    if (no) GetWindowRect(no, &button);
+    const bool closed =
+        no && ClickAt({(button.left + button.right) / 2, (button.top + button.bottom) / 2}) &&
+        PollUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 3000);
+    ParkCursor();
+    if (!report.Check(closed, "No (clicked) closes the question",
+                      no ? "the box is still open 3 s after a click on No" : "it has no No")) {
+        return;
+    }
+    report.Check(!tool.HasExited(), "No leaves the tool running", "the tool ended");
+    if (!CheckNormalOnScreen(report, form, "after No")) return;
+    const RECT after = WindowRectOf(form);
+    report.Check(EqualRect(&after, &behind) != 0, "No leaves the window where the change put it",
+                 "it is at " + Text(after) + ", was " + Text(behind));
+    const int rows144 = CheckLaidOut(report, form, 144, " after No");
+    CheckFontSize(report, rows144, 144, rows96, " after No");
+    CheckSizeLock(report, form, " at 144 dpi after No");
 }
 
 }  // namespace palvex_driver

@@ -809,7 +809,8 @@ void RunTwoFullScreenGames(Context& context) {
 }  // namespace
 
 int PressFullScreenPairs(Context& context, std::wstring_view kind, int pairs,
-                         const std::function<void()>& beforePress) {
+                         const std::function<void()>& beforePress,
+                         const FullScreenPairsExtras& extras) {
     const Kind* chosen = nullptr;
     for (const Kind* candidate : {&kD3d9, &kDxgi, &kModeset}) {
         if (kind == candidate->name) chosen = candidate;
@@ -821,6 +822,7 @@ int PressFullScreenPairs(Context& context, std::wstring_view kind, int pairs,
     }
     Session session(*chosen);
     if (!SetUp(context, session, false)) return 0;
+    if (extras.ready) extras.ready(session.form);
     int passed = 0;
     for (int i = 1; i <= pairs; ++i) {
         const int failures = report.failures();
@@ -832,7 +834,13 @@ int PressFullScreenPairs(Context& context, std::wstring_view kind, int pairs,
         if (report.failures() > failures) break;
         passed = i;
     }
+    const bool hide = extras.hidden && passed == pairs;
+    if (hide) {
+        beforePress();
+        CheckMinimize(report, session, "press " + std::to_string(2 * pairs + 1), kDesktop);
+    }
     CheckModes(report);
+    if (hide) extras.hidden(session.form);
     return passed;
 }
 

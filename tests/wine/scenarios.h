@@ -65,14 +65,28 @@ DWORD FullScreenReactionTimeoutMs();
 // each way with that scenario's checks and its "NOTE reaction" lines, calling
 // beforePress() before each key-down; stops at the first press that fails.
 // Returns how many pairs passed (scenario_fullscreen.cpp).
+//
+// With extras: ready(form) once the watcher has minimized the tool, before
+// the first press; and hidden(form), when every pair passed, after one more
+// press that minimizes the game (checked as the others), with the game and
+// the tool still up and the display at the desktop's mode.
+struct FullScreenPairsExtras {
+    std::function<void(HWND form)> ready;
+    std::function<void(HWND form)> hidden;
+};
 int PressFullScreenPairs(Context& context, std::wstring_view kind, int pairs,
-                         const std::function<void()>& beforePress);
+                         const std::function<void()>& beforePress,
+                         const FullScreenPairsExtras& extras = {});
 void RunStartupTime(Context& context);
 DWORD StartupTimeTimeoutMs();
 void RunWaitWindow(Context& context);
 void RunWaitGame(Context& context);
-// A monitor of another DPI (scenario_dpi.cpp).
+// A monitor of another DPI, the DPI changing at display switches and behind
+// the close question (scenario_dpi.cpp).
 void RunDpi(Context& context);
+void RunDpiSwitches(Context& context);
+DWORD DpiSwitchesTimeoutMs();
+void RunDpiQuestion(Context& context);
 // Whether each one-line label's text fits it (scenario_texts.cpp).
 void RunTexts(Context& context);
 

@@ -89,6 +89,16 @@ add_test(NAME wine.dpi
   COMMAND bash ${PALVEX_WINE_DIR}/wine_session.sh run ${PALVEX_WINE_STATE}
           ${PALVEX_WINDOWS_BIN_ABS} dpi)
 set_tests_properties(wine.dpi PROPERTIES FIXTURES_REQUIRED palvex_wine RESOURCE_LOCK wine TIMEOUT 240)
+# In the 96-dpi session: the DPI that a 150 % laptop gives at each of the
+# tool's display switches while it is minimized, and a DPI change behind the
+# close question (scenario_dpi.cpp).
+foreach(scenario dpi-switches dpi-question)
+  add_test(NAME wine.${scenario}
+    COMMAND bash ${PALVEX_WINE_DIR}/wine_session.sh run ${PALVEX_WINE_STATE}
+            ${PALVEX_WINDOWS_BIN_ABS} ${scenario})
+  set_tests_properties(wine.${scenario} PROPERTIES
+    FIXTURES_REQUIRED palvex_wine RESOURCE_LOCK wine TIMEOUT 240)
+endforeach()
 foreach(dpi 120 144)
   set(palvex_dpi_state ${CMAKE_BINARY_DIR}/wine-session-${dpi}dpi)
   add_test(NAME wine.dpi${dpi}.session.start
