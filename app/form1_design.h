@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/form_design.h"
+#include "platform/form/form_design.h"
 #include "resources/maker_texts.h"
 
 namespace palvex {

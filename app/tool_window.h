@@ -5,10 +5,10 @@
 
 #include <string_view>
 
+#include "app/tool_state.h"
 #include "display/display_mode_switcher.h"
 #include "platform/form_events.h"
 #include "platform/platform_operations.h"
-#include "platform/tool_state.h"
 
 namespace palvex {
 

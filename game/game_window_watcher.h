@@ -3,8 +3,8 @@
 // flags are its whole state. Unguarded.
 #pragma once
 
+#include "app/tool_state.h"
 #include "platform/platform_operations.h"
-#include "platform/tool_state.h"
 
 namespace palvex {
 

@@ -4,9 +4,9 @@
 // toggle out until then. All three operations are guarded.
 #pragma once
 
+#include "app/tool_state.h"
 #include "display/display_mode_switcher.h"
 #include "platform/platform_operations.h"
-#include "platform/tool_state.h"
 
 namespace palvex {
 

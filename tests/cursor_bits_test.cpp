@@ -1,7 +1,7 @@
 // Label3's hand cursor, made from Form1's design, is the image of the cursor
 // that the exe carried as a resource up to 1.0.2 (tests/fixtures/hand_pointer.cur):
 // 32 x 32, 16 colours with its 1-bit mask, hotspot (12, 1).
-#include "platform/cursor_bits.h"
+#include "platform/form/cursor_bits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What a DPI change does to the window in each of its states, and the DPI it
 // is created at.
-#include "platform/dpi_change.h"
+#include "platform/form/dpi_change.h"
 
 #include <gtest/gtest.h>
 

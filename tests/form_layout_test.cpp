@@ -1,6 +1,6 @@
 // Where Form1's windows, lines and regions land at each DPI, measured with a
 // fixed-width font: full-width characters an em wide, the others half.
-#include "platform/form_layout.h"
+#include "platform/form/form_layout.h"
 
 #include <gtest/gtest.h>
 

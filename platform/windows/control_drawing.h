@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/form_design.h"
+#include "platform/form/form_design.h"
 #include "platform/windows/win32_support.h"
 
 namespace palvex::win32 {

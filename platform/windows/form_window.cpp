@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "platform/dpi_change.h"
+#include "platform/form/dpi_change.h"
 #include "resources/resource.h"
 
 namespace palvex::win32 {
@@ -34,8 +34,8 @@ FormWindow::FormWindow(HINSTANCE instance, const FormDesign& design, FormEvents&
     : instance_(instance),
       design_(design),
       events_(events),
-      fonts_(std::make_unique<GdiFonts>(design, ReadScreenDensity().dpiY)),
-      layout_(design, {ReadScreenDensity().dpiX, ReadScreenDensity().dpiY}, *fonts_) {
+      fonts_(std::make_unique<GdiFonts>(design, ReadSystemDpi().y)),
+      layout_(design, ReadSystemDpi(), *fonts_) {
     // COMCTL32.DLL is imported, not loaded by path: the manifest's dependency on
     // Common Controls 6 makes the loader take it from the side-by-side store
     // (and the version 6 that the manifest asks for is not in system32).
@@ -501,10 +501,10 @@ void FormWindow::OnDpiChanged(int dpiX, int dpiY, const RECT& suggested) {
     }
     relayingOut_ = false;
     ::RedrawWindow(form_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    const ScreenDensity density{dpiX, dpiY};
+    const Dpi dpi{dpiX, dpiY};
     if (whole_) {
-        events_.OnDpiChanged({static_cast<float>(outer.cx) * density.TwipsPerPixelX(),
-                              static_cast<float>(outer.cy) * density.TwipsPerPixelY()});
+        events_.OnDpiChanged({static_cast<float>(outer.cx) * dpi.TwipsPerPixelX(),
+                              static_cast<float>(outer.cy) * dpi.TwipsPerPixelY()});
     }
 }
 

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/form_design.h"
+#include "platform/form/form_design.h"
+#include "platform/form/form_layout.h"
 #include "platform/form_events.h"
-#include "platform/form_layout.h"
 #include "platform/windows/control_drawing.h"
 #include "platform/windows/gdi_fonts.h"
 #include "platform/windows/hand_cursor.h"
@@ -39,7 +39,7 @@ public:
 
     HWND Handle() const { return form_; }
     // The DPI the window is laid out in now.
-    ScreenDensity Density() const { return {layout_.GetDpi().x, layout_.GetDpi().y}; }
+    Dpi GetDpi() const { return layout_.GetDpi(); }
 
     bool TimerEnabled(TimerId timer) const;
     void SetTimerEnabled(TimerId timer, bool enabled);

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/form_design.h"
-#include "platform/form_layout.h"
+#include "platform/form/form_design.h"
+#include "platform/form/form_layout.h"
 #include "platform/windows/win32_support.h"
 
 namespace palvex::win32 {

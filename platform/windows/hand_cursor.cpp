@@ -1,6 +1,6 @@
 #include "platform/windows/hand_cursor.h"
 
-#include "platform/cursor_bits.h"
+#include "platform/form/cursor_bits.h"
 #include "platform/windows/win32_support.h"
 
 namespace palvex::win32 {

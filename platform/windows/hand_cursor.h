@@ -7,7 +7,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "platform/form_design.h"
+#include "platform/form/form_design.h"
 
 namespace palvex::win32 {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/form_layout.h"
+#include "platform/form/form_layout.h"
 
 namespace palvex::win32 {
 

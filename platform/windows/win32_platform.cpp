@@ -160,16 +160,16 @@ void Win32Platform::FocusForm() {
 float Win32Platform::FormBound(Bound bound) {
     RECT outer{};
     if (!::GetWindowRect(Window().Handle(), &outer)) ThrowLastError("GetWindowRect");
-    const ScreenDensity& density = Window().Density();
+    const Dpi dpi = Window().GetDpi();
     switch (bound) {
         case Bound::Left:
-            return static_cast<float>(outer.left) * density.TwipsPerPixelX();
+            return static_cast<float>(outer.left) * dpi.TwipsPerPixelX();
         case Bound::Top:
-            return static_cast<float>(outer.top) * density.TwipsPerPixelY();
+            return static_cast<float>(outer.top) * dpi.TwipsPerPixelY();
         case Bound::Width:
-            return static_cast<float>(outer.right - outer.left) * density.TwipsPerPixelX();
+            return static_cast<float>(outer.right - outer.left) * dpi.TwipsPerPixelX();
         case Bound::Height:
-            return static_cast<float>(outer.bottom - outer.top) * density.TwipsPerPixelY();
+            return static_cast<float>(outer.bottom - outer.top) * dpi.TwipsPerPixelY();
     }
     throw OperationFailed("no such bound");
 }
@@ -181,23 +181,23 @@ void Win32Platform::SetFormBound(Bound bound, float twips) {
     }
     RECT outer{};
     if (!::GetWindowRect(form, &outer)) ThrowLastError("GetWindowRect");
-    const ScreenDensity& density = Window().Density();
+    const Dpi dpi = Window().GetDpi();
     int left = outer.left;
     int top = outer.top;
     int width = outer.right - outer.left;
     int height = outer.bottom - outer.top;
     switch (bound) {
         case Bound::Left:
-            left = TwipsToPixels(twips, density.TwipsPerPixelX());
+            left = TwipsToPixels(twips, dpi.x);
             break;
         case Bound::Top:
-            top = TwipsToPixels(twips, density.TwipsPerPixelY());
+            top = TwipsToPixels(twips, dpi.y);
             break;
         case Bound::Width:
-            width = TwipsToPixels(twips, density.TwipsPerPixelX());
+            width = TwipsToPixels(twips, dpi.x);
             break;
         case Bound::Height:
-            height = TwipsToPixels(twips, density.TwipsPerPixelY());
+            height = TwipsToPixels(twips, dpi.y);
             break;
     }
     if (width < 0 || height < 0) throw OperationFailed("a window size cannot be negative");
@@ -220,11 +220,11 @@ float Win32Platform::ScreenHeight() {
 }
 
 float Win32Platform::TwipsPerPixelX() {
-    return Window().Density().TwipsPerPixelX();
+    return Window().GetDpi().TwipsPerPixelX();
 }
 
 float Win32Platform::TwipsPerPixelY() {
-    return Window().Density().TwipsPerPixelY();
+    return Window().GetDpi().TwipsPerPixelY();
 }
 
 // The rest of the process

@@ -31,13 +31,13 @@ Library LoadSystemLibrary(const wchar_t* fileName) {
     return Library(::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
 }
 
-ScreenDensity ReadScreenDensity() {
+Dpi ReadSystemDpi() {
     const ScreenDc screen;
     if (!screen.get()) ThrowLastError("GetDC");
-    ScreenDensity density{::GetDeviceCaps(screen.get(), LOGPIXELSX),
-                          ::GetDeviceCaps(screen.get(), LOGPIXELSY)};
-    if (density.dpiX <= 0 || density.dpiY <= 0) throw OperationFailed("GetDeviceCaps(LOGPIXELS)");
-    return density;
+    const Dpi dpi{::GetDeviceCaps(screen.get(), LOGPIXELSX),
+                  ::GetDeviceCaps(screen.get(), LOGPIXELSY)};
+    if (dpi.x <= 0 || dpi.y <= 0) throw OperationFailed("GetDeviceCaps(LOGPIXELS)");
+    return dpi;
 }
 
 namespace {
@@ -73,12 +73,6 @@ SIZE OuterSizeAtDpi(int clientWidth, int clientHeight, DWORD style, DWORD exStyl
         ThrowLastError("AdjustWindowRectEx");
     }
     return {outer.right - outer.left, outer.bottom - outer.top};
-}
-
-int TwipsToPixels(float twips, float twipsPerPixel) {
-    const double pixels = std::round(double{twips} / double{twipsPerPixel});
-    if (!(pixels >= -1e9 && pixels <= 1e9)) throw OperationFailed("twips out of range");
-    return static_cast<int>(pixels);
 }
 
 void ThrowLastError(const char* what) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/dpi.h"
+
 namespace palvex::win32 {
 
 struct GdiObjectDeleter {
@@ -82,14 +84,9 @@ private:
 // Throws OperationFailed for text that is not valid UTF-8.
 std::wstring Utf8ToUtf16(std::string_view text);
 
-struct ScreenDensity {
-    int dpiX = 96;
-    int dpiY = 96;
-    float TwipsPerPixelX() const { return 1440.0f / static_cast<float>(dpiX); }
-    float TwipsPerPixelY() const { return 1440.0f / static_cast<float>(dpiY); }
-};
-// Throws OperationFailed when the screen cannot be asked.
-ScreenDensity ReadScreenDensity();
+// The system DPI, the screen's. Throws OperationFailed when the screen cannot
+// be asked.
+Dpi ReadSystemDpi();
 
 // The DPI Windows gives the window (its monitor's), or 0 where the system
 // cannot say: GetDpiForWindow is looked up at run time, so that the exe still
@@ -100,10 +97,6 @@ int WindowDpi(HWND window);
 // style, in the frame of a DPI: AdjustWindowRectExForDpi where the system has
 // it and a DPI is given, the system DPI's AdjustWindowRectEx otherwise (0).
 SIZE OuterSizeAtDpi(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, int dpi);
-
-// Twips to whole pixels, to the nearest; throws OperationFailed for a value
-// that is not a number or does not fit.
-int TwipsToPixels(float twips, float twipsPerPixel);
 
 [[noreturn]] void ThrowLastError(const char* what);
 

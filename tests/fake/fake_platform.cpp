@@ -147,7 +147,7 @@ void FakePlatform::SetKeyDown(int virtualKey, bool down) {
 }
 
 void FakePlatform::ChangeDpi(int dpi) {
-    const float twips = 1440.0f / static_cast<float>(dpi);
+    const float twips = TwipsPerPixel(dpi);
     if (twips == twipsPerPixelX && twips == twipsPerPixelY) return;
     formBounds = NormalBoundsAtNewDpi(formBounds, framePx, twipsPerPixelX, twipsPerPixelY, twips);
     twipsPerPixelX = twipsPerPixelY = twips;

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dpi.h"
 #include "platform/form_events.h"
 #include "platform/platform_operations.h"
 

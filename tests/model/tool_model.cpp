@@ -77,7 +77,7 @@ bool ToolModel::RestoreFormFromOutside() {
 // area in twips and its frame in pixels (the fake's rule), and the screen's
 // size in twips follows.
 bool ToolModel::ChangeDpi(int dpi) {
-    const float twips = 1440.0f / static_cast<float>(dpi);
+    const float twips = TwipsPerPixel(dpi);
     if (twips == twipsPerPixelX_ && twips == twipsPerPixelY_) return false;
     form_ = fake::NormalBoundsAtNewDpi(form_, framePx_, twipsPerPixelX_, twipsPerPixelY_, twips);
     twipsPerPixelX_ = twipsPerPixelY_ = twips;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/form1_design.h"
-#include "platform/form_layout.h"
+#include "platform/form/form_layout.h"
 #include "tests/wine/f9_press.h"
 #include "tests/wine/scenarios.h"
 

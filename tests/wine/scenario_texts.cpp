@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/form1_design.h"
-#include "platform/form_layout.h"
+#include "platform/form/form_layout.h"
 #include "resources/version.h"
 #include "tests/wine/scenarios.h"
 

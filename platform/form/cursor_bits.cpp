@@ -1,4 +1,4 @@
-#include "platform/cursor_bits.h"
+#include "platform/form/cursor_bits.h"
 
 namespace palvex {
 namespace {

@@ -2,7 +2,7 @@
 // Windows layer asks, then applies the answer.
 #pragma once
 
-#include "platform/form_layout.h"
+#include "platform/form/form_layout.h"
 
 namespace palvex {
 

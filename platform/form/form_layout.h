@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/form_design.h"
+#include "platform/dpi.h"
+#include "platform/form/form_design.h"
 
 namespace palvex {
 
@@ -25,17 +26,6 @@ struct PixelRect {
     bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
     friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
-
-struct Dpi {
-    int x = 96;
-    int y = 96;
-    friend bool operator==(Dpi, Dpi) = default;
-};
-
-// Twips to whole pixels at a DPI: twips over twips per pixel (1440 / dpi, in
-// single precision), to the nearest, halves away from zero. Throws
-// OperationFailed for a value that is not a number or does not fit.
-int TwipsToPixels(float twips, int dpi);
 
 // The character height in pixels of a font at a vertical DPI (CreateFont's
 // height is its negative).

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/form_design.h"
+#include "platform/form/form_design.h"
 
 namespace palvex {
 

@@ -1,4 +1,4 @@
-#include "platform/form_layout.h"
+#include "platform/form/form_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,13 +105,6 @@ int Depth(const FormDesign& design, const ControlDesign& control) {
 }
 
 }  // namespace
-
-int TwipsToPixels(float twips, int dpi) {
-    const float twipsPerPixel = 1440.0f / static_cast<float>(dpi);
-    const double pixels = std::round(double{twips} / double{twipsPerPixel});
-    if (!(pixels >= -1e9 && pixels <= 1e9)) throw OperationFailed("twips out of range");
-    return static_cast<int>(pixels);
-}
 
 int FontPixelHeight(const FontDesign& font, int dpiY) {
     return static_cast<int>(std::lround(font.points * static_cast<float>(dpiY) / 72.0f));
