@@ -1,8 +1,23 @@
-// Every label that holds one line shows its whole text: at 96 dpi, in the
-// label's font as the tool makes it, the text is no wider than the label.
-// Measured here with GetTextExtentPoint32W, so that a rebranded build whose
-// maker texts (resources/maker_texts.h) are too long fails with both widths.
+// Every label shows its whole text at every DPI that the tool lays its window
+// out at: a one-line label's text is no wider than the label, and a wrapped
+// label's last line, as FormLayout breaks the text with the font's own
+// widths, ends inside the label. Measured with GetTextExtentPoint32W, so that
+// a rebranded build whose maker texts (resources/maker_texts.h) are too long
+// fails with the text, its width and the label's.
+//
+// The fonts are made as the tool makes them (platform/windows/gdi_fonts.cpp):
+// CreateFontW with the height -FontPixelHeight at the DPI, measured in a
+// memory device context. On WM_DPICHANGED the tool makes its fonts again in
+// that way at the new DPI (FormWindow::OnDpiChanged) and lays the window out
+// with them, so fonts made here at a DPI stand for a monitor of that DPI,
+// whatever the screen's own DPI is. The screen's DPI is measured as well:
+// in the sessions whose prefix starts at another one, PALVEX_TEXTS_SCREEN_DPI
+// names it, and the screen must have it.
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/form1_design.h"
 #include "platform/form/form_layout.h"
@@ -12,53 +27,181 @@
 namespace palvex_driver {
 namespace {
 
-using palvex::ControlDesign;
+using palvex::ControlId;
 using palvex::ControlKind;
 using palvex::FontDesign;
 
-HFONT MakeFont(const FontDesign& font, int dpi) {
-    return CreateFontW(-palvex::FontPixelHeight(font, dpi), 0, 0, 0, font.weight, FALSE, FALSE,
-                       FALSE, static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                       Widen(font.face).c_str());
+// 100 % to 200 % display scaling.
+constexpr int kDpis[] = {96, 120, 144, 168, 192};
+
+const char* LabelName(ControlId id) {
+    switch (id) {
+        case ControlId::Label7_1:
+            return "Label7(1)";
+        case ControlId::Label7_0:
+            return "Label7(0)";
+        case ControlId::Label2:
+            return "Label2";
+        case ControlId::Label5:
+            return "Label5";
+        case ControlId::Label4:
+            return "Label4";
+        case ControlId::L9:
+            return "L9";
+        case ControlId::Label8:
+            return "Label8";
+        case ControlId::Label6:
+            return "Label6";
+        case ControlId::Label1:
+            return "Label1";
+        case ControlId::Label3:
+            return "Label3";
+        default:
+            return "a label";
+    }
+}
+
+// The design's fonts made at one DPI, measured in a memory device context.
+class GdiMeasure final : public palvex::TextMeasure {
+public:
+    GdiMeasure(const palvex::FormDesign& design, int dpi) : dc_(CreateCompatibleDC(nullptr)) {
+        original_ = GetCurrentObject(dc_, OBJ_FONT);
+        Make(&design.defaultFont, dpi);
+        for (const palvex::ControlDesign& control : design.controls) {
+            if (control.font) Make(control.font, dpi);
+        }
+    }
+    ~GdiMeasure() {
+        SelectObject(dc_, original_);
+        for (const auto& [font, made] : fonts_) DeleteObject(made);
+        DeleteDC(dc_);
+    }
+    GdiMeasure(const GdiMeasure&) = delete;
+    GdiMeasure& operator=(const GdiMeasure&) = delete;
+
+    bool made() const {
+        return dc_ && std::all_of(fonts_.begin(), fonts_.end(),
+                                  [](const auto& font) { return font.second != nullptr; });
+    }
+
+    int Width(const FontDesign& font, std::u16string_view text) override {
+        Select(font);
+        SIZE extent{};
+        GetTextExtentPoint32W(dc_, reinterpret_cast<const wchar_t*>(text.data()),
+                              static_cast<int>(text.size()), &extent);
+        return extent.cx;
+    }
+
+    int LineHeight(const FontDesign& font) override {
+        Select(font);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc_, &metrics);
+        return metrics.tmHeight;
+    }
+
+private:
+    void Make(const FontDesign* font, int dpi) {
+        for (const auto& made : fonts_) {
+            if (made.first == font) return;
+        }
+        fonts_.emplace_back(
+            font, CreateFontW(-palvex::FontPixelHeight(*font, dpi), 0, 0, 0, font->weight, FALSE,
+                              FALSE, FALSE, static_cast<DWORD>(font->charset), OUT_DEFAULT_PRECIS,
+                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                              Widen(font->face).c_str()));
+    }
+
+    void Select(const FontDesign& font) {
+        for (const auto& [design, made] : fonts_) {
+            if (design == &font) SelectObject(dc_, made);
+        }
+    }
+
+    HDC dc_;
+    HGDIOBJ original_ = nullptr;
+    std::vector<std::pair<const FontDesign*, HFONT>> fonts_;
+};
+
+std::u16string Utf16(const std::wstring& text) {
+    return {text.begin(), text.end()};
+}
+
+std::string Utf8(std::u16string_view text) {
+    return Narrow(std::wstring(text.begin(), text.end()));
+}
+
+// Checks every label of the window laid out at dpi; adds each label's figures
+// to its line of notes.
+void CheckLabels(Report& report, int dpi, std::vector<std::pair<ControlId, std::string>>& notes) {
+    const palvex::FormDesign& design = palvex::Form1Design();
+    GdiMeasure measure(design, dpi);
+    const std::string at = " at " + std::to_string(dpi) + " dpi";
+    if (!report.Check(measure.made(), "fonts made" + at, "CreateFontW failed")) return;
+    palvex::FormLayout layout(design, {dpi, dpi}, measure);
+    // L9 shows the version that start-up writes into it.
+    layout.SetLabelText(ControlId::L9,
+                        Utf16(Widen(std::to_string(PALVEX_VERSION_MAJOR) + "." +
+                                    std::to_string(PALVEX_VERSION_MINOR) + "." +
+                                    std::to_string(PALVEX_VERSION_REVISION))),
+                        measure);
+    for (const palvex::ControlLayout& label : layout.Controls()) {
+        if (label.design->kind != ControlKind::Label || label.text.empty()) continue;
+        const ControlId id = label.design->id;
+        const palvex::FontDesign& font = *label.font;
+        const int lineHeight = measure.LineHeight(font);
+        const int width = label.rect.Width(), height = label.rect.Height();
+        const std::string name = std::string(LabelName(id)) + " \"" + Utf8(label.text) + "\"";
+        auto note = std::find_if(notes.begin(), notes.end(),
+                                 [&](const auto& entry) { return entry.first == id; });
+        if (note == notes.end()) note = notes.insert(notes.end(), {id, name + ":"});
+        if (height < 2 * lineHeight) {
+            const int textWidth = measure.Width(font, label.text);
+            report.Check(textWidth <= width, name + " fits on its one line" + at,
+                         "the text is " + std::to_string(textWidth) + " pixels wide, the label " +
+                             std::to_string(width));
+            note->second += " " + std::to_string(textWidth) + " of " + std::to_string(width) +
+                            " pixels wide" + at + ";";
+        } else {
+            const std::vector<std::u16string> lines =
+                palvex::WrapText(label.text, width, font, measure);
+            const int bottom = static_cast<int>(lines.size()) * lineHeight;
+            const std::u16string& last = lines.back();
+            report.Check(bottom <= height, name + " shows its last line" + at,
+                         std::to_string(lines.size()) + " lines of " + std::to_string(lineHeight) +
+                             " pixels end at " + std::to_string(bottom) + ", the label is " +
+                             std::to_string(height) + " high (" + std::to_string(width) +
+                             " wide); the last line \"" + Utf8(last) + "\" is " +
+                             std::to_string(measure.Width(font, last)) + " pixels wide");
+            note->second += " " + std::to_string(lines.size()) + " lines ending at " +
+                            std::to_string(bottom) + " of " + std::to_string(height) +
+                            " pixels, the last " + std::to_string(measure.Width(font, last)) +
+                            " of " + std::to_string(width) + " wide" + at + ";";
+        }
+    }
 }
 
 }  // namespace
 
 void RunTexts(Context& context) {
     Report& report = context.report;
-    constexpr int kDpi = 96;
-    const palvex::FormDesign& design = palvex::Form1Design();
-    HDC dc = CreateCompatibleDC(nullptr);
-    for (const ControlDesign& label : design.controls) {
-        if (label.kind != ControlKind::Label) continue;
-        const FontDesign& font = label.font ? *label.font : design.defaultFont;
-        HFONT made = MakeFont(font, kDpi);
-        HGDIOBJ original = SelectObject(dc, made);
-        TEXTMETRICW metrics{};
-        GetTextMetricsW(dc, &metrics);
-        const int height = palvex::TwipsToPixels(label.bounds.height, kDpi);
-        const int width = palvex::TwipsToPixels(label.bounds.width, kDpi);
-        // L9 shows the version that start-up writes into it.
-        const std::wstring text = label.id == palvex::ControlId::L9
-                                      ? Widen(std::to_string(PALVEX_VERSION_MAJOR) + "." +
-                                              std::to_string(PALVEX_VERSION_MINOR) + "." +
-                                              std::to_string(PALVEX_VERSION_REVISION))
-                                      : Widen(label.text);
-        SIZE extent{};
-        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-        SelectObject(dc, original);
-        DeleteObject(made);
-        if (height >= 2 * metrics.tmHeight) continue;  // room for more lines: it wraps
-        const std::string name =
-            "label " + std::to_string(static_cast<int>(label.id)) + " \"" + Narrow(text) + "\"";
-        report.Check(extent.cx <= width, name + " fits on its one line",
-                     "the text is " + std::to_string(extent.cx) + " pixels wide, the label " +
-                         std::to_string(width));
-        report.Note(name + ": " + std::to_string(extent.cx) + " of " + std::to_string(width) +
-                    " pixels");
+    // The driver sees the screen's own DPI, as the tool does.
+    SetProcessDPIAware();
+    HDC screen = GetDC(nullptr);
+    const int screenDpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    report.Note("the screen is " + std::to_string(screenDpi) + " dpi");
+    wchar_t expected[16] = L"";
+    if (GetEnvironmentVariableW(L"PALVEX_TEXTS_SCREEN_DPI", expected, 16) > 0) {
+        report.Check(std::to_wstring(screenDpi) == expected,
+                     "the screen is at " + Narrow(expected) + " dpi",
+                     "it is at " + std::to_string(screenDpi) + " dpi");
     }
-    DeleteDC(dc);
+
+    std::vector<int> dpis(std::begin(kDpis), std::end(kDpis));
+    if (std::find(dpis.begin(), dpis.end(), screenDpi) == dpis.end()) dpis.push_back(screenDpi);
+    std::vector<std::pair<ControlId, std::string>> notes;
+    for (const int dpi : dpis) CheckLabels(report, dpi, notes);
+    for (const auto& [id, text] : notes) report.Note(text);
 }
 
 }  // namespace palvex_driver

@@ -117,8 +117,21 @@ foreach(dpi 120 144)
     FIXTURES_REQUIRED palvex_wine_${dpi} RESOURCE_LOCK wine TIMEOUT 240)
 endforeach()
 
-# Every one-line label's text fits it at 96 dpi (scenario_texts.cpp).
+# Every label shows its whole text in fonts made at 96, 120, 144, 168 and 192
+# dpi, as after WM_DPICHANGED to a monitor of that DPI (scenario_texts.cpp):
+# in the 96-dpi session and in the two that start at 120 and 144 dpi, whose
+# prefixes wine.dpi120 and wine.dpi144 start anyway. A prefix of its own at
+# 168 or 192 dpi would cost a start-up for the same figures: fonts of a given
+# pixel height measure the same whatever DPI the prefix starts at.
 add_test(NAME wine.texts
   COMMAND bash ${PALVEX_WINE_DIR}/wine_session.sh run ${PALVEX_WINE_STATE}
           ${PALVEX_WINDOWS_BIN_ABS} texts)
 set_tests_properties(wine.texts PROPERTIES FIXTURES_REQUIRED palvex_wine RESOURCE_LOCK wine TIMEOUT 240)
+foreach(dpi 120 144)
+  add_test(NAME wine.texts${dpi}
+    COMMAND ${CMAKE_COMMAND} -E env PALVEX_TEXTS_SCREEN_DPI=${dpi}
+            bash ${PALVEX_WINE_DIR}/wine_session.sh run ${CMAKE_BINARY_DIR}/wine-session-${dpi}dpi
+            ${PALVEX_WINDOWS_BIN_ABS} texts)
+  set_tests_properties(wine.texts${dpi} PROPERTIES
+    FIXTURES_REQUIRED palvex_wine_${dpi} RESOURCE_LOCK wine TIMEOUT 240)
+endforeach()
