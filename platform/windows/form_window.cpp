@@ -463,6 +463,7 @@ void FormWindow::OnClose() {
     EndProcessNow();
 }
 
+// The fonts and the controls at another DPI; the window keeps its size here.
 void FormWindow::LayOutAt(Dpi dpi) {
     Apply(LayoutSteps(), dpi, nullptr);
 }
