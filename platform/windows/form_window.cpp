@@ -4,7 +4,9 @@
 
 #include <exception>
 
+#include "platform/form/close_request.h"
 #include "platform/form/dpi_change.h"
+#include "platform/form/dpi_relayout.h"
 #include "resources/resource.h"
 
 namespace palvex::win32 {
@@ -45,10 +47,11 @@ FormWindow::FormWindow(HINSTANCE instance, const FormDesign& design, FormEvents&
     CreateForm();
     CreateChildren();
 
-    std::vector<HWND> tabStops;
-    for (const ControlId id : layout_.TabOrder()) tabStops.push_back(FindChild(id)->window);
-    const Child* defaultButton = FindChild(design_.defaultButton);
-    focus_.emplace(form_, std::move(tabStops), defaultButton ? defaultButton->window : nullptr);
+    std::vector<KeyboardFocus::Control> controls;
+    for (const Child& child : children_) controls.push_back({child.design->id, child.window});
+    const std::optional<ControlId> defaultButton =
+        FindChild(design_.defaultButton) ? std::optional(design_.defaultButton) : std::nullopt;
+    focus_.emplace(form_, std::move(controls), layout_.TabOrder(), defaultButton);
 
     std::vector<LinkLabels::Surface> surfaces{{std::nullopt, form_}};
     for (const Child& child : children_) {
@@ -362,7 +365,7 @@ void FormWindow::ShowCentred() {
     ::SetWindowPos(form_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::ShowWindow(form_, SW_SHOWNORMAL);
     ::UpdateWindow(form_);
-    if (const Child* first = FindChild(design_.initialFocus)) focus_->Focus(first->window);
+    focus_->Focus(design_.initialFocus);
 }
 
 int FormWindow::RunMessageLoop() {
@@ -439,49 +442,90 @@ void FormWindow::OnTimer(UINT_PTR id) {
 
 // The window is never destroyed: not closing means ending the process.
 void FormWindow::OnClose() {
-    // A close request that comes while the form is in its keyboard menu mode
-    // (Alt pressed and released) would ask its question inside the menu's
-    // loop, which keeps the mouse from the question's buttons: the menu ends
-    // first and the request comes again once its loop has returned.
     GUITHREADINFO input{};
     input.cbSize = sizeof input;
-    if (::GetGUIThreadInfo(::GetCurrentThreadId(), &input) && (input.flags & GUI_INMENUMODE)) {
-        ::EndMenu();
-        ::PostMessageW(form_, WM_CLOSE, 0, 0);
-        return;
+    const bool inMenuMode =
+        ::GetGUIThreadInfo(::GetCurrentThreadId(), &input) && (input.flags & GUI_INMENUMODE);
+    switch (RouteCloseRequest({whole_, inMenuMode})) {
+        case CloseRoute::EndMenuAndAskAgain:
+            ::EndMenu();
+            ::PostMessageW(form_, WM_CLOSE, 0, 0);
+            return;
+        case CloseRoute::AskForm: {
+            bool cancel = false;
+            events_.OnCloseRequest(cancel);
+            if (cancel) return;
+            break;
+        }
+        case CloseRoute::EndNow:
+            break;
     }
-    bool cancel = false;
-    if (whole_) events_.OnCloseRequest(cancel);
-    if (!cancel) EndProcessNow();
+    EndProcessNow();
 }
 
-// Fonts made at the DPI's sizes, every control laid out again from its
-// twips, the tooltips' regions with them.
+// The fonts and the controls at another DPI; the window keeps its size here.
 void FormWindow::LayOutAt(Dpi dpi) {
-    auto fonts = std::make_unique<GdiFonts>(design_, dpi.y);
-    layout_.Relayout(dpi, *fonts);
-    for (const Child& child : children_) {
-        ::SendMessageW(child.window, WM_SETFONT,
-                       reinterpret_cast<WPARAM>(fonts->For(child.design->font)), FALSE);
-    }
-    fonts_ = std::move(fonts);  // the old ones only now, when no control uses them
-    for (const Child& child : children_) {
-        const RECT at = ToRect(layout_.Find(child.design->id)->rect);
-        ::SetWindowPos(child.window, nullptr, at.left, at.top, at.right - at.left,
-                       at.bottom - at.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    if (links_) links_->Relayout();
+    Apply(LayoutSteps(), dpi, nullptr);
 }
 
 // A monitor of another DPI, or the scaling changed under the window (Windows
 // may recompute it at a display-mode change, inside the toggle's own switch,
-// while the window is minimized): laid out again in every state, then moved
-// or given its restore rectangle as PlanDpiChange says. The size lock then
-// keeps the normal size in the new DPI's twips.
+// while the window is minimized): laid out again in every state.
 void FormWindow::OnDpiChanged(int dpiX, int dpiY, const RECT& suggested) {
-    if (dpiX <= 0 || dpiY <= 0) return;
-    LayOutAt({dpiX, dpiY});
-    const SIZE outer = OuterSize();
+    const Dpi dpi{dpiX, dpiY};
+    Apply(DpiChangeSteps(dpi, whole_), dpi, &suggested);
+}
+
+// The steps in the order given; `suggested`: the system's rectangle for the
+// window at the new DPI, for PlaceWindow.
+void FormWindow::Apply(const std::vector<RelayoutStep>& steps, Dpi dpi, const RECT* suggested) {
+    std::unique_ptr<GdiFonts> fonts;
+    SIZE outer{};
+    for (const RelayoutStep step : steps) {
+        switch (step) {
+            case RelayoutStep::MakeFonts:
+                fonts = std::make_unique<GdiFonts>(design_, dpi.y);
+                break;
+            case RelayoutStep::LayOut:
+                layout_.Relayout(dpi, *fonts);
+                break;
+            case RelayoutStep::SetControlFonts:
+                for (const Child& child : children_) {
+                    ::SendMessageW(child.window, WM_SETFONT,
+                                   reinterpret_cast<WPARAM>(fonts->For(child.design->font)), FALSE);
+                }
+                break;
+            case RelayoutStep::DropOldFonts:
+                fonts_ = std::move(fonts);
+                break;
+            case RelayoutStep::PlaceControls:
+                for (const Child& child : children_) {
+                    const RECT at = ToRect(layout_.Find(child.design->id)->rect);
+                    ::SetWindowPos(child.window, nullptr, at.left, at.top, at.right - at.left,
+                                   at.bottom - at.top, SWP_NOZORDER | SWP_NOACTIVATE);
+                }
+                break;
+            case RelayoutStep::PlaceToolTips:
+                if (links_) links_->Relayout();
+                break;
+            case RelayoutStep::PlaceWindow:
+                outer = OuterSize();
+                PlaceAfterDpiChange(outer, suggested ? *suggested : RECT{});
+                break;
+            case RelayoutStep::Redraw:
+                ::RedrawWindow(form_, nullptr, nullptr,
+                               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+                break;
+            case RelayoutStep::TellForm:
+                events_.OnDpiChanged(NormalSizeAt(dpi, outer.cx, outer.cy));
+                break;
+        }
+    }
+}
+
+// Moved at once or given its restore rectangle, as PlanDpiChange says. The
+// size lock then keeps the normal size in the new DPI's twips.
+void FormWindow::PlaceAfterDpiChange(SIZE outer, const RECT& suggested) {
     WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
     if (!::GetWindowPlacement(form_, &placement)) ThrowLastError("GetWindowPlacement");
@@ -500,12 +544,6 @@ void FormWindow::OnDpiChanged(int dpiX, int dpiY, const RECT& suggested) {
         ::SetWindowPlacement(form_, &placement);
     }
     relayingOut_ = false;
-    ::RedrawWindow(form_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    const Dpi dpi{dpiX, dpiY};
-    if (whole_) {
-        events_.OnDpiChanged({static_cast<float>(outer.cx) * dpi.TwipsPerPixelX(),
-                              static_cast<float>(outer.cy) * dpi.TwipsPerPixelY()});
-    }
 }
 
 // Lookups

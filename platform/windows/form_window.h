@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/form/dpi_relayout.h"
 #include "platform/form/form_design.h"
 #include "platform/form/form_layout.h"
 #include "platform/form_events.h"
@@ -72,6 +73,8 @@ private:
     void CreateForm();
     SIZE OuterSize() const;  // the window's, for the layout's client area at its DPI
     void LayOutAt(Dpi dpi);
+    void Apply(const std::vector<RelayoutStep>& steps, Dpi dpi, const RECT* suggested);
+    void PlaceAfterDpiChange(SIZE outer, const RECT& suggested);
     void CreateChildren();
     void PlaceChildren();
 

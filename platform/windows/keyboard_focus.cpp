@@ -1,57 +1,72 @@
 #include "platform/windows/keyboard_focus.h"
 
-#include <algorithm>
-
 namespace palvex::win32 {
+namespace {
+
+bool KeyHeld(int virtualKey) {
+    return ::GetKeyState(virtualKey) < 0;
+}
+
+}  // namespace
 
 bool KeyboardFocus::OnKeyInLoop(const MSG& message) {
     if (message.message != WM_KEYDOWN) return false;
     if (message.hwnd != form_ && !::IsChild(form_, message.hwnd)) return false;
-    if (message.wParam == VK_TAB && ::GetKeyState(VK_CONTROL) >= 0 && ::GetKeyState(VK_MENU) >= 0) {
-        MoveFocus(::GetKeyState(VK_SHIFT) < 0);
-        return true;
-    }
-    if (message.wParam == VK_RETURN) {
-        PressDefaultButton();
-        return true;
-    }
-    return false;
+    const FormKey key = message.wParam == VK_TAB      ? FormKey::Tab
+                        : message.wParam == VK_RETURN ? FormKey::Enter
+                                                      : FormKey::Other;
+    if (key == FormKey::Other) return false;
+    std::vector<FocusStop> stops;
+    for (const ControlId id : tabOrder_) stops.push_back(StopOf(id));
+    const std::optional<FocusStop> defaultButton =
+        defaultButton_ ? std::optional(StopOf(*defaultButton_)) : std::nullopt;
+    const KeyOutcome outcome =
+        OnFormKey({key, KeyHeld(VK_SHIFT), KeyHeld(VK_CONTROL), KeyHeld(VK_MENU)}, stops,
+                  ControlOf(::GetFocus()), defaultButton);
+    if (outcome.focus) MoveFocusTo(WindowOf(*outcome.focus));
+    if (outcome.press) Press(*outcome.press);
+    return outcome.taken;
 }
 
-void KeyboardFocus::Focus(HWND control) {
-    if (!control) return;
-    lastFocus_ = control;
-    ::SetFocus(control);
+void KeyboardFocus::Focus(ControlId control) {
+    const HWND window = WindowOf(control);
+    if (!window) return;
+    memory_.Focused(control);
+    ::SetFocus(window);
 }
 
 void KeyboardFocus::OnActivate(bool active) {
-    if (active) return;
-    const HWND focus = ::GetFocus();
-    if (focus && ::IsChild(form_, focus)) lastFocus_ = focus;
+    memory_.Activated(active, ControlOf(::GetFocus()));
 }
 
-// The form itself never keeps the focus: hand it back to the control that had
-// it last.
 void KeyboardFocus::OnSetFocus(HWND lost) {
-    if (lost && ::IsChild(form_, lost)) lastFocus_ = lost;
-    if (lastFocus_ && ::IsWindow(lastFocus_)) ::SetFocus(lastFocus_);
+    if (const std::optional<ControlId> back = memory_.FormFocused(ControlOf(lost))) {
+        ::SetFocus(WindowOf(*back));
+    }
 }
 
-void KeyboardFocus::MoveFocus(bool backwards) {
-    std::vector<HWND> stops;
-    for (HWND window : tabStops_) {
-        if (::IsWindowEnabled(window) && ::IsWindowVisible(window)) stops.push_back(window);
+HWND KeyboardFocus::WindowOf(ControlId control) const {
+    for (const Control& c : controls_) {
+        if (c.id == control) return c.window;
     }
-    if (stops.empty()) return;
-    const auto count = static_cast<std::ptrdiff_t>(stops.size());
-    const auto current = std::find(stops.begin(), stops.end(), ::GetFocus()) - stops.begin();
-    std::ptrdiff_t next = 0;
-    if (current == count) {
-        next = backwards ? count - 1 : 0;
-    } else {
-        next = (current + (backwards ? count - 1 : 1)) % count;
+    return nullptr;
+}
+
+// None for a window that is none of the form's controls, or for none.
+std::optional<ControlId> KeyboardFocus::ControlOf(HWND window) const {
+    if (!window) return std::nullopt;
+    for (const Control& c : controls_) {
+        if (c.window == window) return c.id;
     }
-    const HWND target = stops[static_cast<std::size_t>(next)];
+    return std::nullopt;
+}
+
+FocusStop KeyboardFocus::StopOf(ControlId control) const {
+    const HWND window = WindowOf(control);
+    return {control, window && ::IsWindowEnabled(window), window && ::IsWindowVisible(window)};
+}
+
+void KeyboardFocus::MoveFocusTo(HWND target) {
     ::SetFocus(target);
     // As a dialog does: a text box entered by Tab has its text selected, and
     // keyboard use shows the focus cues.
@@ -61,12 +76,10 @@ void KeyboardFocus::MoveFocus(bool backwards) {
     ::SendMessageW(form_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
 }
 
-// Enter anywhere in the window presses the default button, without moving
-// the focus to it.
-void KeyboardFocus::PressDefaultButton() {
-    if (!defaultButton_ || !::IsWindowEnabled(defaultButton_)) return;
-    ::SendMessageW(form_, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(defaultButton_), BN_CLICKED),
-                   reinterpret_cast<LPARAM>(defaultButton_));
+void KeyboardFocus::Press(ControlId button) {
+    const HWND window = WindowOf(button);
+    ::SendMessageW(form_, WM_COMMAND, MAKEWPARAM(static_cast<int>(button), BN_CLICKED),
+                   reinterpret_cast<LPARAM>(window));
 }
 
 }  // namespace palvex::win32

@@ -1,36 +1,51 @@
-// The keyboard in Form1: Tab and Shift+Tab move the focus along the layout's
-// tab order (skipping controls that are disabled or hidden), Enter anywhere
-// presses the default button, and the form hands the focus back to the
-// control that had it last whenever it gets the focus itself.
+// The keyboard in Form1 on Win32: the keys from the message loop and the
+// form's focus messages go to the form engine's rules (focus_order.h), and
+// the focus moves, or the default button is pressed, as they say.
 #pragma once
 
 #include <windows.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
+
+#include "platform/form/focus_order.h"
 
 namespace palvex::win32 {
 
 class KeyboardFocus {
 public:
-    // tabStops: the windows in tab order; defaultButton: pressed by Enter, or nullptr.
-    KeyboardFocus(HWND form, std::vector<HWND> tabStops, HWND defaultButton)
-        : form_(form), tabStops_(std::move(tabStops)), defaultButton_(defaultButton) {}
+    struct Control {
+        ControlId id;
+        HWND window;
+    };
+    // controls: every windowed control of the form; tabOrder: the controls
+    // that take the focus, in order; defaultButton: pressed by Enter.
+    KeyboardFocus(HWND form, std::vector<Control> controls, std::vector<ControlId> tabOrder,
+                  std::optional<ControlId> defaultButton)
+        : form_(form),
+          controls_(std::move(controls)),
+          tabOrder_(std::move(tabOrder)),
+          defaultButton_(defaultButton) {}
 
     // A message from the loop, before it is dispatched: true when it was a key taken here.
     bool OnKeyInLoop(const MSG& message);
-    void Focus(HWND control);
+    void Focus(ControlId control);
     void OnActivate(bool active);
     void OnSetFocus(HWND lost);
 
 private:
-    void MoveFocus(bool backwards);
-    void PressDefaultButton();
+    HWND WindowOf(ControlId control) const;
+    std::optional<ControlId> ControlOf(HWND window) const;
+    FocusStop StopOf(ControlId control) const;
+    void MoveFocusTo(HWND target);
+    void Press(ControlId button);
 
     HWND form_;
-    std::vector<HWND> tabStops_;
-    HWND defaultButton_;
-    HWND lastFocus_ = nullptr;
+    std::vector<Control> controls_;
+    std::vector<ControlId> tabOrder_;
+    std::optional<ControlId> defaultButton_;
+    FocusMemory memory_;
 };
 
 }  // namespace palvex::win32

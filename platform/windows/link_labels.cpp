@@ -12,7 +12,8 @@ LinkLabels::LinkLabels(HINSTANCE instance, HWND form, const FormLayout& layout,
       form_(form),
       layout_(layout),
       surfaces_(std::move(surfaces)),
-      hand_(hand) {
+      hand_(hand),
+      press_(layout) {
     AddToolTips();
 }
 
@@ -24,8 +25,7 @@ HWND LinkLabels::WindowOf(std::optional<ControlId> surface) const {
 }
 
 void LinkLabels::AddToolTips() {
-    for (const HoverRegion& region : layout_.HoverRegions()) {
-        if (region.tooltip.empty()) continue;
+    for (const HoverRegion& region : ToolTipRegions(layout_)) {
         if (!tips_) {
             tips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                       WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
@@ -50,8 +50,7 @@ void LinkLabels::AddToolTips() {
 
 void LinkLabels::Relayout() {
     if (!tips_) return;
-    for (const HoverRegion& region : layout_.HoverRegions()) {
-        if (region.tooltip.empty()) continue;
+    for (const HoverRegion& region : ToolTipRegions(layout_)) {
         TTTOOLINFOW tool{};
         tool.cbSize = TTTOOLINFOW_V2_SIZE;
         tool.hwnd = WindowOf(region.surface);
@@ -78,41 +77,34 @@ void LinkLabels::RelayToToolTips(HWND surface, UINT message, WPARAM wParam, LPAR
     ::SendMessageW(tips_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
 }
 
-std::optional<ControlId> LinkLabels::LinkAt(HWND surface, POINT at) const {
+std::optional<std::optional<ControlId>> LinkLabels::SurfaceOf(HWND window) const {
     for (const Surface& s : surfaces_) {
-        if (s.window == surface) return layout_.LinkAt(s.id, at.x, at.y);
+        if (s.window == window) return s.id;
     }
     return std::nullopt;
 }
 
-// Only a surface's own client area: the controls keep their own cursors.
 bool LinkLabels::OnSetCursor(HWND window, int hitTest) const {
-    if (hitTest != HTCLIENT) return false;
+    const auto surface = SurfaceOf(window);
+    if (!surface) return false;  // a control's window keeps its own cursor
     POINT at{};
     if (!::GetCursorPos(&at) || !::ScreenToClient(window, &at)) return false;
-    if (!LinkAt(window, at)) return false;
+    if (!ShowsLinkCursor(layout_, *surface, at.x, at.y, hitTest == HTCLIENT)) return false;
     ::SetCursor(hand_);
     return true;
 }
 
 void LinkLabels::OnLeftButtonDown(HWND surface, POINT at) {
-    // A press that was queued before the close question disabled the form
-    // still arrives, from inside the question's own message loop: taken as a
-    // press on the link, it would hold the capture and keep every click from
-    // the question's buttons.
-    if (!::IsWindowEnabled(form_)) return;
-    if (const std::optional<ControlId> link = LinkAt(surface, at)) {
-        pressed_ = link;
-        ::SetCapture(surface);
-    }
+    const auto id = SurfaceOf(surface);
+    if (id && press_.Down(*id, at.x, at.y, ::IsWindowEnabled(form_))) ::SetCapture(surface);
 }
 
 std::optional<ControlId> LinkLabels::OnLeftButtonUp(HWND surface, POINT at) {
-    const std::optional<ControlId> pressed = pressed_;
-    if (!pressed) return std::nullopt;
-    ::ReleaseCapture();  // resets pressed_
-    pressed_.reset();
-    return LinkAt(surface, at) == pressed ? pressed : std::nullopt;
+    const auto id = SurfaceOf(surface);
+    if (!id) return std::nullopt;
+    const LinkPress::Release release = press_.Up(*id, at.x, at.y);
+    if (release.releaseCapture) ::ReleaseCapture();
+    return release.clicked;
 }
 
 }  // namespace palvex::win32

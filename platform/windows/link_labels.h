@@ -1,6 +1,6 @@
-// The labels that answer the mouse: the hand cursor over a link, its click
-// (the button pressed and released over the same link, with the mouse
-// captured in between), and the tooltips, all from the layout's hover regions.
+// The labels that answer the mouse on Win32: the surfaces' mouse messages go
+// to the form engine's rules (link_press.h), and the hand cursor, the capture
+// and the tooltips follow what they say.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/form/form_layout.h"
+#include "platform/form/link_press.h"
 
 namespace palvex::win32 {
 
@@ -35,11 +36,12 @@ public:
     void OnLeftButtonDown(HWND surface, POINT at);
     // The link clicked, if the press began on the same one.
     std::optional<ControlId> OnLeftButtonUp(HWND surface, POINT at);
-    void OnCaptureChanged() { pressed_.reset(); }
+    void OnCaptureChanged() { press_.CaptureLost(); }
 
 private:
     void AddToolTips();
-    std::optional<ControlId> LinkAt(HWND surface, POINT at) const;
+    // The surface a window is, if it is one: none inside for the form.
+    std::optional<std::optional<ControlId>> SurfaceOf(HWND window) const;
     HWND WindowOf(std::optional<ControlId> surface) const;
 
     HINSTANCE instance_;
@@ -48,7 +50,7 @@ private:
     std::vector<Surface> surfaces_;
     HWND tips_ = nullptr;  // owned by the form, so it goes when the form goes
     HCURSOR hand_;
-    std::optional<ControlId> pressed_;
+    LinkPress press_;
 };
 
 }  // namespace palvex::win32

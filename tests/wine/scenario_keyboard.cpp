@@ -1,4 +1,4 @@
-// The keyboard: the focus at start, the Tab order, and the read-only text boxes.
+// The keyboard: the focus at start, the Tab keys, and the read-only text boxes.
 #include <string>
 
 #include "tests/wine/scenarios.h"
@@ -42,24 +42,35 @@ bool WaitForFocus(HWND form, HWND expected, DWORD timeoutMs = 5000) {
     return PollUntil([&] { return FocusOfThread(thread) == expected; }, timeoutMs);
 }
 
-void CheckTabOrder(Report& report, HWND form) {
-    const int order[] = {kIdC1, kIdText1, kIdText2, kIdCommand3};
+// Where Tab and Shift+Tab lead in the whole tab order, round its ends too, is
+// the form's own rule, tested natively (FormKeys). Here the real keys: Tab
+// reaches the form through its message loop and moves the real focus, the
+// disabled C2 is passed over as its window says, a key pressed in Text2 inside
+// Frame1 is the form's too, and Shift is read from the keyboard's state.
+void CheckTabKeys(Report& report, HWND form) {
+    struct Step {
+        unsigned modifiers;
+        int to;
+    };
+    const Step steps[] = {
+        {kNoModifier, kIdC1}, {kNoModifier, kIdText1}, {kNoModifier, kIdText2}, {kShift, kIdText1}};
     std::string path = "Command3";
-    for (int id : order) {
-        HWND expected = Control(form, id);
+    for (const Step& step : steps) {
+        HWND expected = Control(form, step.to);
         if (!expected) {
-            report.Fail("Tab order", std::string("no control ") + ControlName(id));
+            report.Fail("Tab and Shift+Tab", std::string("no control ") + ControlName(step.to));
             return;
         }
-        PressKey(VK_TAB);
+        const std::string key = step.modifiers == kShift ? "Shift+Tab" : "Tab";
+        PressKey(VK_TAB, step.modifiers);
         if (!WaitForFocus(form, expected)) {
-            report.Fail("Tab order", "after " + path + ", Tab did not reach " + ControlName(id) +
-                                         ": " + FocusDetail(form));
+            report.Fail("Tab and Shift+Tab", "after " + path + ", " + key + " did not reach " +
+                                                 ControlName(step.to) + ": " + FocusDetail(form));
             return;
         }
-        path += std::string(" -> ") + ControlName(id);
+        path += " -" + key + "-> " + ControlName(step.to);
     }
-    report.Pass("Tab order");
+    report.Pass("Tab and Shift+Tab");
 }
 
 DWORD Selection(HWND edit) {
@@ -196,7 +207,7 @@ void RunKeyboard(Context& context) {
                       "foreground is " + DescribeWindow(GetForegroundWindow()))) {
         return;
     }
-    CheckTabOrder(report, form);
+    CheckTabKeys(report, form);
     CheckReadOnly(report, form, kIdText1);
     CheckReadOnly(report, form, kIdText2);
 }

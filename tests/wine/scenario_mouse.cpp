@@ -67,7 +67,10 @@ void CheckLabel3(Report& report, HWND form, DWORD processId) {
 }
 
 // With the focus on Command3, a click on C2 and then Tab: the focus must go on
-// to C1, as it does from Command3 (from C2 it would go to Text1).
+// to C1, as it does from Command3 (from C2 it would go to Text1). The Tab is
+// the barrier that shows the click has been handled, since input is handled
+// in the order it is sent; where Tab leads is the form's rule, tested
+// natively (FormKeys).
 void CheckClickOnC2(Report& report, HWND form) {
     HWND c2 = GetDlgItem(form, kIdC2), c1 = GetDlgItem(form, kIdC1),
          command3 = GetDlgItem(form, kIdCommand3);
