@@ -511,7 +511,19 @@ void RunDpiSwitches(Context& context) {
     int press = 0;
     FullScreenPairsExtras extras;
     extras.ready = [&](HWND form) {
-        icon = WindowRectOf(form);
+        // Under Wine the watcher's minimize lands in two steps seen from here:
+        // the window is iconic a moment before it has moved to its icon's
+        // place. The icon is the rectangle an iconic window keeps.
+        RECT previous{};
+        PollUntil(
+            [&] {
+                const RECT now = WindowRectOf(form);
+                const bool still = IsIconic(form) && EqualRect(&now, &previous);
+                previous = now;
+                return still;
+            },
+            5000, 100);
+        icon = previous;
         if (hooks.Install(report, context, form, true)) tool = form;
     };
     extras.hidden = [&](HWND form) {
