@@ -191,10 +191,15 @@ std::vector<std::string> FakePlatform::CallsTo(Op op) const {
 
 void FakePlatform::Enter(Op op, std::string call) {
     log.push_back(std::move(call));
-    auto countdown = failOnCall_.find(op);
-    const bool failsNow = countdown != failOnCall_.end() && --countdown->second == 0;
-    if (failsNow) failOnCall_.erase(countdown);
-    if (failsNow || failAlways_.count(op) != 0) {
+    const auto countDown = [](auto& countdowns, const auto& key) {
+        auto countdown = countdowns.find(key);
+        const bool now = countdown != countdowns.end() && --countdown->second == 0;
+        if (now) countdowns.erase(countdown);
+        return now;
+    };
+    const bool byOp = countDown(failOnCall_, op);
+    const bool byLine = countDown(failOnLine_, log.back());
+    if (byOp || byLine || failAlways_.count(op) != 0) {
         log.back() = Logged::Failed(std::move(log.back()));
         throw OperationFailed(std::string(NameOf(op)) + " failed");
     }

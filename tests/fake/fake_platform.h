@@ -216,6 +216,9 @@ public:
     void FailNext(Op op) { FailOnCall(op, 1); }
     void FailOnCall(Op op, int nth) { failOnCall_[op] = nth; }  // nth from now, 1 = next
     void FailAlways(Op op) { failAlways_.insert(op); }
+    // The nth call from now that is logged as `call` (a Logged line) fails, so
+    // that a test names the step that fails, not its place among the calls.
+    void FailCall(std::string call, int nth = 1) { failOnLine_[std::move(call)] = nth; }
 
     // Every call in order, as Logged writes it; a failed one as Logged::Failed.
     std::vector<std::string> log;
@@ -275,6 +278,7 @@ private:
     std::map<WindowHandle, GameWindow> windows_;
     WindowHandle nextHandle_ = 0x10010;
     std::map<Op, int> failOnCall_;
+    std::map<std::string, int> failOnLine_;
     std::set<Op> failAlways_;
     int deliveryDepth_ = 0;
     int openMessageBoxes_ = 0;
