@@ -660,75 +660,62 @@ TEST(RandomSequences, ToolDoesWhatTheModelSaysAfterEveryEvent) {
 }
 
 // The comparison has teeth: a tool that loses one kind of event, or acts on
-// one twice, is caught and reported with its seed and a short prefix.
-class LosesTheDelayedClick final : public FormEvents {
+// one twice, is caught and reported with its seed and a short prefix. Each
+// faulty tool passes every event on to the real one but the one it spoils.
+class PassesEventsOn : public FormEvents {
 public:
-    explicit LosesTheDelayedClick(FormEvents& tool) : tool_(tool) {}
+    explicit PassesEventsOn(FormEvents& tool) : tool_(tool) {}
     void OnLoad() override { tool_.OnLoad(); }
     void OnResize() override { tool_.OnResize(); }
     void OnCloseRequest(bool& cancel) override { tool_.OnCloseRequest(cancel); }
     void OnClick(ControlId control) override { tool_.OnClick(control); }
-    void OnTimer(TimerId timer) override {
-        if (timer != TimerId::Timer2) tool_.OnTimer(timer);
-    }
+    void OnTimer(TimerId timer) override { tool_.OnTimer(timer); }
     void OnDpiChanged(NormalSize normal) override { tool_.OnDpiChanged(normal); }
 
-private:
+protected:
+    ~PassesEventsOn() = default;
     FormEvents& tool_;
 };
 
-class ResizedTwice final : public FormEvents {
+class LosesTheDelayedClick final : public PassesEventsOn {
 public:
-    explicit ResizedTwice(FormEvents& tool) : tool_(tool) {}
-    void OnLoad() override { tool_.OnLoad(); }
+    using PassesEventsOn::PassesEventsOn;
+    void OnTimer(TimerId timer) override {
+        if (timer != TimerId::Timer2) tool_.OnTimer(timer);
+    }
+};
+
+class ResizedTwice final : public PassesEventsOn {
+public:
+    using PassesEventsOn::PassesEventsOn;
     void OnResize() override {
         tool_.OnResize();
         tool_.OnResize();
     }
-    void OnCloseRequest(bool& cancel) override { tool_.OnCloseRequest(cancel); }
-    void OnClick(ControlId control) override { tool_.OnClick(control); }
-    void OnTimer(TimerId timer) override { tool_.OnTimer(timer); }
-    void OnDpiChanged(NormalSize normal) override { tool_.OnDpiChanged(normal); }
-
-private:
-    FormEvents& tool_;
 };
 
 // As a tool would that kept the size it had before a DPI change.
-class KeepsTheOldSizeAcrossADpiChange final : public FormEvents {
+class KeepsTheOldSizeAcrossADpiChange final : public PassesEventsOn {
 public:
-    explicit KeepsTheOldSizeAcrossADpiChange(FormEvents& tool) : tool_(tool) {}
-    void OnLoad() override { tool_.OnLoad(); }
-    void OnResize() override { tool_.OnResize(); }
-    void OnCloseRequest(bool& cancel) override { tool_.OnCloseRequest(cancel); }
-    void OnClick(ControlId control) override { tool_.OnClick(control); }
-    void OnTimer(TimerId timer) override { tool_.OnTimer(timer); }
+    using PassesEventsOn::PassesEventsOn;
     void OnDpiChanged(NormalSize) override {}
-
-private:
-    FormEvents& tool_;
 };
 
 // As a tool would whose question blocked its own thread instead of running a
 // message loop.
-class StopsTheTimersUnderTheQuestion final : public FormEvents {
+class StopsTheTimersUnderTheQuestion final : public PassesEventsOn {
 public:
-    explicit StopsTheTimersUnderTheQuestion(FormEvents& tool) : tool_(tool) {}
-    void OnLoad() override { tool_.OnLoad(); }
-    void OnResize() override { tool_.OnResize(); }
+    using PassesEventsOn::PassesEventsOn;
     void OnCloseRequest(bool& cancel) override {
         ++asking_;
         tool_.OnCloseRequest(cancel);
         --asking_;
     }
-    void OnClick(ControlId control) override { tool_.OnClick(control); }
     void OnTimer(TimerId timer) override {
         if (asking_ == 0) tool_.OnTimer(timer);
     }
-    void OnDpiChanged(NormalSize normal) override { tool_.OnDpiChanged(normal); }
 
 private:
-    FormEvents& tool_;
     int asking_ = 0;
 };
 

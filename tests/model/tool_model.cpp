@@ -265,14 +265,7 @@ void ToolModel::WaitForGame() {
         return EndAfterUnexpectedFailure();
     }
     SetFormState(WindowState::Minimized);
-    if (!Call(Op::SetTimerEnabled, Logged::SetTimerEnabled(TimerId::Timer5, true))) {
-        return EndAfterUnexpectedFailure();
-    }
-    SetTimer(TimerId::Timer5, true, now_);
-    if (!Call(Op::SetTimerEnabled, Logged::SetTimerEnabled(TimerId::Timer4, false))) {
-        return EndAfterUnexpectedFailure();
-    }
-    SetTimer(TimerId::Timer4, false, now_);
+    HandOver(TimerId::Timer5, TimerId::Timer4);
 }
 
 // Start or Present -> Waiting when the game is gone. Unguarded.
@@ -280,14 +273,20 @@ void ToolModel::WaitForNoGame() {
     if (!Call(Op::FindWindowA, calls::LookUpTheGame())) return EndAfterUnexpectedFailure();
     gameWindow = LookUpGame();
     if (gameWindow != 0) return;
-    if (!Call(Op::SetTimerEnabled, Logged::SetTimerEnabled(TimerId::Timer4, true))) {
+    HandOver(TimerId::Timer4, TimerId::Timer5);
+}
+
+// The watcher's turn passes from one timer to the other: the new one is
+// enabled first, then the old one stopped, so that one always runs.
+void ToolModel::HandOver(TimerId to, TimerId from) {
+    if (!Call(Op::SetTimerEnabled, Logged::SetTimerEnabled(to, true))) {
         return EndAfterUnexpectedFailure();
     }
-    SetTimer(TimerId::Timer4, true, now_);
-    if (!Call(Op::SetTimerEnabled, Logged::SetTimerEnabled(TimerId::Timer5, false))) {
+    SetTimer(to, true, now_);
+    if (!Call(Op::SetTimerEnabled, Logged::SetTimerEnabled(from, false))) {
         return EndAfterUnexpectedFailure();
     }
-    SetTimer(TimerId::Timer5, false, now_);
+    SetTimer(from, false, now_);
 }
 
 // ---- The window looking after itself -----------------------------------------
