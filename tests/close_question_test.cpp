@@ -103,19 +103,14 @@ TEST(WhileTheQuestionIsOpen, AFurtherRequestIsCancelledAndTheOpenQuestionDecides
 // window is resized and restored, the player asks to close, and every timer
 // falls due. None of it reaches a handler, and the report ends the program.
 TEST(WhileTheFailureIsReported, NoHandlerActs) {
-    struct Case {
-        const char* name;
-        Op failing;
-        std::function<void(FakePlatform&)> trigger;
-    };
-    const Case cases[] = {
+    const fake::FailingHandler cases[] = {
         {"Timer4", Op::FindWindowA, [](FakePlatform& p) { p.Advance(1000); }},
         {"Command3", Op::SetFormWindowState,
          [](FakePlatform& p) { p.At(1000, [&p] { p.Click(ControlId::Command3); }); }},
         {"the close question", Op::ShowMessageBox,
          [](FakePlatform& p) { p.At(1000, [&p] { p.RequestClose(); }); }},
     };
-    for (const Case& c : cases) {
+    for (const fake::FailingHandler& c : cases) {
         StartedTool tool;
         FakePlatform& p = tool.platform;
         tool.Start({TimerId::Timer1, TimerId::Timer4, TimerId::Timer5});

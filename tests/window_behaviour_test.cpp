@@ -448,16 +448,11 @@ TEST(Label3, StartThatFailsIsSilent) {
 // The close question and Command3 guard nothing: a failure is reported once in
 // our own box and the program ends, with nothing delivered after.
 TEST(UnguardedHandler, FailureReachesTheProgramWideHandler) {
-    struct Case {
-        const char* name;
-        Op failing;
-        std::function<void(FakePlatform&)> trigger;
-    };
-    const Case cases[] = {
+    const fake::FailingHandler cases[] = {
         {"close question", Op::ShowMessageBox, [](FakePlatform& p) { p.RequestClose(); }},
         {"Command3", Op::SetFormWindowState, [](FakePlatform& p) { p.Click(ControlId::Command3); }},
     };
-    for (const Case& c : cases) {
+    for (const fake::FailingHandler& c : cases) {
         StartedTool tool;
         StartWithoutTheF9Poll(tool);
         tool.platform.FailNext(c.failing);

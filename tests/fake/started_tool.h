@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -70,6 +71,13 @@ inline ::testing::AssertionResult EachOnceInOrder(const std::vector<std::string>
     }
     return ::testing::AssertionSuccess();
 }
+
+// A handler that guards nothing, set off with one of its calls failing.
+struct FailingHandler {
+    const char* name;
+    Op failing;
+    std::function<void(FakePlatform&)> trigger;
+};
 
 // The program ended as an unguarded failure ends it: the log closes with the
 // failed call to `failing`, the program-wide handler's report (an Ok box with
