@@ -20,8 +20,7 @@ using fake::FakePlatform;
 using fake::Op;
 using fake::StartedTool;
 using Calls = std::vector<std::string>;
-
-const std::string kCloseQuestion = R"(ShowMessageBox("真的要退出吗?", "提示", 4))";
+namespace Logged = fake::Logged;
 
 // The player asks to close at `at` ms; the question stays open for `openMs`
 // and is answered `answer`.
@@ -56,7 +55,8 @@ TEST(WhileTheQuestionIsOpen, F9AndTheWatcherKeepWorking) {
 
     EXPECT_EQ(gameStates, (std::vector{WindowState::Minimized, WindowState::Maximized}));
     EXPECT_EQ(p.CallsTo(Op::ChangeDisplaySettingsA),
-              (Calls{"ChangeDisplaySettingsA(1024x768, 0)", "ChangeDisplaySettingsA(800x600, 0)"}));
+              (Calls{Logged::ChangeDisplaySettingsA(1024, 768, 0),
+                     Logged::ChangeDisplaySettingsA(800, 600, 0)}));
     EXPECT_EQ(p.mouseClicks, 2);
     EXPECT_EQ(p.formState, WindowState::Minimized) << "the watcher minimized the tool again";
     EXPECT_TRUE(p.timers.at(TimerId::Timer5).enabled);
@@ -90,7 +90,7 @@ TEST(WhileTheQuestionIsOpen, AFurtherRequestIsCancelledAndTheOpenQuestionDecides
         EXPECT_EQ(p.ended, answer == Answer::Yes) << name;
         EXPECT_EQ(p.CountOf(Op::EndProgram), answer == Answer::Yes ? 1 : 0) << name;
         if (answer == Answer::Yes) {
-            EXPECT_EQ(p.log.back(), "EndProgram()") << name;
+            EXPECT_EQ(p.log.back(), Logged::EndProgram()) << name;
         } else {
             p.messageBoxAnswers = {Answer::No};
             EXPECT_FALSE(p.RequestClose()) << name;
@@ -103,19 +103,14 @@ TEST(WhileTheQuestionIsOpen, AFurtherRequestIsCancelledAndTheOpenQuestionDecides
 // window is resized and restored, the player asks to close, and every timer
 // falls due. None of it reaches a handler, and the report ends the program.
 TEST(WhileTheFailureIsReported, NoHandlerActs) {
-    struct Case {
-        const char* name;
-        Op failing;
-        std::function<void(FakePlatform&)> trigger;
-    };
-    const Case cases[] = {
+    const fake::FailingHandler cases[] = {
         {"Timer4", Op::FindWindowA, [](FakePlatform& p) { p.Advance(1000); }},
         {"Command3", Op::SetFormWindowState,
          [](FakePlatform& p) { p.At(1000, [&p] { p.Click(ControlId::Command3); }); }},
         {"the close question", Op::ShowMessageBox,
          [](FakePlatform& p) { p.At(1000, [&p] { p.RequestClose(); }); }},
     };
-    for (const Case& c : cases) {
+    for (const fake::FailingHandler& c : cases) {
         StartedTool tool;
         FakePlatform& p = tool.platform;
         tool.Start({TimerId::Timer1, TimerId::Timer4, TimerId::Timer5});
@@ -132,14 +127,10 @@ TEST(WhileTheFailureIsReported, NoHandlerActs) {
         c.trigger(p);
         p.Advance(200000);
 
-        ASSERT_EQ(p.log.size(), 3u) << c.name << ":\n" << testing::PrintToString(p.log);
-        EXPECT_NE(p.log[0].find(" -> failed"), std::string::npos) << c.name;
-        EXPECT_EQ(p.log[1].rfind("ShowMessageBox(", 0), 0u) << c.name;
-        EXPECT_EQ(p.log[2], "EndProgram()") << c.name;
+        EXPECT_EQ(p.log.size(), 3u) << c.name << ":\n" << testing::PrintToString(p.log);
+        EXPECT_TRUE(fake::EndedAfterReporting(p, c.failing)) << c.name;
         ASSERT_EQ(p.messageBoxes.size(), 1u) << c.name;
-        EXPECT_EQ(p.messageBoxes[0].icon, MessageBoxIcon::Error) << c.name;
         EXPECT_EQ(p.messageBoxes[0].answeredAt, 4000) << c.name;
-        EXPECT_TRUE(p.ended) << c.name;
     }
 }
 
@@ -163,7 +154,7 @@ TEST(WhileTheQuestionIsOpen, AFailureElsewhereIsReportedAndEndsTheProgram) {
 
     EXPECT_EQ(p.log.size(), 4u) << testing::PrintToString(p.log);
     EXPECT_EQ(p.CallsTo(Op::ShowMessageBox).size(), 2u);
-    EXPECT_EQ(p.log.back(), "EndProgram()");
+    EXPECT_EQ(p.log.back(), Logged::EndProgram());
     EXPECT_EQ(p.CountOf(Op::EndProgram), 1);
     ASSERT_EQ(p.messageBoxes.size(), 2u);
     EXPECT_EQ(p.messageBoxes[1].shownAt, 1000);

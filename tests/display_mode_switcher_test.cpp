@@ -19,6 +19,7 @@ namespace {
 
 using fake::FakePlatform;
 using fake::Op;
+namespace Logged = fake::Logged;
 
 // Callers' values can only be read, never written back.
 static_assert(std::is_same_v<decltype(&Module1::SetDisplayResolution),
@@ -116,8 +117,9 @@ TEST_F(Switcher, EnumeratesFromZeroAndHandsTheLastModeOverWithOnlyTheSizeFlagged
 
         EXPECT_EQ(Indexes(p), Range(0, c.lastIndex)) << c.modes << " modes";
         ASSERT_EQ(p.log.size(), c.lastIndex + 2) << c.modes << " modes";
-        EXPECT_EQ(p.log.front(), "EnumDisplaySettingsA(null, 0)");
-        EXPECT_EQ(p.log.back(), "ChangeDisplaySettingsA(1024x768, 0)") << c.modes << " modes";
+        EXPECT_EQ(p.log.front(), Logged::EnumDisplaySettingsA(nullptr, 0));
+        EXPECT_EQ(p.log.back(), Logged::ChangeDisplaySettingsA(1024, 768, 0))
+            << c.modes << " modes";
         EXPECT_TRUE(SameRecord(p.enumCalls.front().recordIn, DEVMODEA{})) << c.modes;
         ASSERT_EQ(p.displayChanges.size(), 1u);
         EXPECT_EQ(p.displayChanges[0].dmFields, kSizeOnly);
@@ -196,34 +198,26 @@ TEST_F(Switcher, FailingCallIsSkippedAlone) {
         std::vector<std::string> enumerations;
         DEVMODEA handedOver;
     };
-    const std::string e = "EnumDisplaySettingsA(null, ";
-    const std::string failed = ") -> failed";
+    // The enumerations of mode numbers 0 to last, the one numbered `failed` failing.
+    const auto enumerations = [](std::uint32_t last, std::uint32_t failed) {
+        std::vector<std::string> calls;
+        for (std::uint32_t n = 0; n <= last; ++n) {
+            const std::string call = Logged::EnumDisplaySettingsA(nullptr, n);
+            calls.push_back(n == failed ? Logged::Failed(call) : call);
+        }
+        return calls;
+    };
+    constexpr std::uint32_t kNone = ~0u;
     const Case cases[] = {
-        {"first enumeration",
-         Op::EnumDisplaySettingsA,
-         1,
-         {e + "0" + failed},
+        {"first enumeration", Op::EnumDisplaySettingsA, 1, enumerations(0, 0),
          Sized(DEVMODEA{}, 800, 600)},
-        {"middle enumeration",
-         Op::EnumDisplaySettingsA,
-         2,
-         {e + "0)", e + "1" + failed, e + "2)", e + "3)"},
+        {"middle enumeration", Op::EnumDisplaySettingsA, 2, enumerations(3, 1),
          Sized(Mode(2), 800, 600)},
-        {"last listed mode",
-         Op::EnumDisplaySettingsA,
-         3,
-         {e + "0)", e + "1)", e + "2" + failed, e + "3)"},
+        {"last listed mode", Op::EnumDisplaySettingsA, 3, enumerations(3, 2),
          Sized(Mode(1), 800, 600)},
-        {"past the last mode",
-         Op::EnumDisplaySettingsA,
-         4,
-         {e + "0)", e + "1)", e + "2)", e + "3" + failed, e + "4)"},
+        {"past the last mode", Op::EnumDisplaySettingsA, 4, enumerations(4, 3),
          Sized(Mode(2), 800, 600)},
-        {"change",
-         Op::ChangeDisplaySettingsA,
-         1,
-         {e + "0)", e + "1)", e + "2)", e + "3)"},
-         Sized(Mode(2), 800, 600)},
+        {"change", Op::ChangeDisplaySettingsA, 1, enumerations(3, kNone), Sized(Mode(2), 800, 600)},
     };
     for (const Case& c : cases) {
         Module1 m;

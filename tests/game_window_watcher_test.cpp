@@ -12,6 +12,7 @@
 
 #include "tests/fake/fake_platform.h"
 #include "tests/fake/started_tool.h"
+#include "tests/fake/tool_calls.h"
 
 namespace palvex {
 namespace {
@@ -37,8 +38,12 @@ const char* NameOf(Watch w) {
     return "?";
 }
 
-const std::string kLookup = R"(FindWindowA(null, "CrossFire"))";
-const std::string kMinimize = "SetFormWindowState(Minimized)";
+const std::string kLookup = fake::calls::LookUpTheGame();
+const std::string kMinimize = fake::calls::MinimizeTheTool();
+
+std::string SetTimer(TimerId timer, bool enabled) {
+    return fake::Logged::SetTimerEnabled(timer, enabled);
+}
 
 // The F9 poll looks the game up as well; only the watcher's lookups count here.
 void StartWatching(StartedTool& tool) {
@@ -77,10 +82,10 @@ int Minimizes(const FakePlatform& platform) {
 }
 
 TEST(GameWindowWatcher, EachTickMakesItsTransition) {
-    const std::vector<std::string> handOver = {kLookup, kMinimize, "SetTimerEnabled(Timer5, true)",
-                                               "SetTimerEnabled(Timer4, false)"};
-    const std::vector<std::string> handBack = {kLookup, "SetTimerEnabled(Timer4, true)",
-                                               "SetTimerEnabled(Timer5, false)"};
+    const std::vector<std::string> handOver = {kLookup, kMinimize, SetTimer(TimerId::Timer5, true),
+                                               SetTimer(TimerId::Timer4, false)};
+    const std::vector<std::string> handBack = {kLookup, SetTimer(TimerId::Timer4, true),
+                                               SetTimer(TimerId::Timer5, false)};
     const std::vector<std::string> lookOnly = {kLookup};
     const bool minimized = true;
     struct Case {
@@ -128,10 +133,10 @@ TEST(GameWindowWatcher, LeavesStartTheSameWayInEitherTickOrder) {
         return all;
     };
     const std::vector<std::string> lookup = {kLookup};
-    const std::vector<std::string> over = {kMinimize, "SetTimerEnabled(Timer5, true)",
-                                           "SetTimerEnabled(Timer4, false)"};
-    const std::vector<std::string> back = {"SetTimerEnabled(Timer4, true)",
-                                           "SetTimerEnabled(Timer5, false)"};
+    const std::vector<std::string> over = {kMinimize, SetTimer(TimerId::Timer5, true),
+                                           SetTimer(TimerId::Timer4, false)};
+    const std::vector<std::string> back = {SetTimer(TimerId::Timer4, true),
+                                           SetTimer(TimerId::Timer5, false)};
     struct Case {
         bool gameRunning;
         bool timer5First;
@@ -242,10 +247,10 @@ TEST(GameWindowWatcher, NeverStopsBothTimers) {
     bool timer4 = true, timer5 = true;
     int changes = 0;
     for (const std::string& call : tool.platform.CallsTo(Op::SetTimerEnabled)) {
-        if (call == "SetTimerEnabled(Timer4, true)") timer4 = true;
-        if (call == "SetTimerEnabled(Timer4, false)") timer4 = false;
-        if (call == "SetTimerEnabled(Timer5, true)") timer5 = true;
-        if (call == "SetTimerEnabled(Timer5, false)") timer5 = false;
+        for (const bool enabled : {true, false}) {
+            if (call == SetTimer(TimerId::Timer4, enabled)) timer4 = enabled;
+            if (call == SetTimer(TimerId::Timer5, enabled)) timer5 = enabled;
+        }
         ++changes;
         EXPECT_TRUE(timer4 || timer5) << "after change " << changes << ": " << call;
     }
@@ -282,17 +287,9 @@ TEST(GameWindowWatcher, FailureReachesTheProgramWideHandler) {
         TickOnce(tool.platform, c.tick);
 
         FakePlatform& p = tool.platform;
-        ASSERT_TRUE(p.ended) << c.name;
-        ASSERT_EQ(p.messageBoxes.size(), 1u) << c.name;
-        EXPECT_EQ(p.messageBoxes[0].buttons, MessageBoxButtons::Ok) << c.name;
-        EXPECT_EQ(p.messageBoxes[0].icon, MessageBoxIcon::Error) << c.name;
         // Nothing of the tick runs after the failing call.
-        ASSERT_GE(p.log.size(), 3u) << c.name;
-        const auto tail = p.log.end() - 3;
-        EXPECT_EQ(tail[0].rfind(fake::NameOf(c.failing), 0), 0u) << c.name << ": " << tail[0];
-        EXPECT_NE(tail[0].find(" -> failed"), std::string::npos) << c.name;
-        EXPECT_EQ(tail[1].rfind("ShowMessageBox(", 0), 0u) << c.name;
-        EXPECT_EQ(tail[2], "EndProgram()") << c.name;
+        EXPECT_TRUE(fake::EndedAfterReporting(p, c.failing)) << c.name;
+        EXPECT_EQ(p.messageBoxes.size(), 1u) << c.name;
 
         const auto logged = p.log.size();
         p.Advance(5000);

@@ -15,13 +15,16 @@
 
 #include "tests/fake/fake_platform.h"
 #include "tests/fake/started_tool.h"
+#include "tests/fake/tool_calls.h"
 
 namespace palvex {
 namespace {
 
+using fake::EachOnceInOrder;
 using fake::FakePlatform;
 using fake::Op;
 using fake::StartedTool;
+namespace Logged = fake::Logged;
 
 enum class Toggle { Shown, ClickPending, Hidden, Other };
 
@@ -39,15 +42,15 @@ const char* NameOf(Toggle t) {
     return "other";
 }
 
-const std::string kLookup = R"(FindWindowA(null, "CrossFire"))";
-const std::string kKeyQuery = "GetAsyncKeyState(120)";
-const std::string kLockCheck = "TimerEnabled(Timer2)";
-const std::string kClick = "mouse_event(6, 0, 0, 0, 0)";
+const std::string kLookup = fake::calls::LookUpTheGame();
+const std::string kKeyQuery = Logged::GetAsyncKeyState(kVirtualKeyF9);
+const std::string kLockCheck = Logged::TimerEnabled(TimerId::Timer2);
+const std::string kClick = fake::calls::LeftClick();
 // One enumeration pass over the two modes StartWithTheGameShown lists: indexes
 // 0 and 1, then 2, which lists nothing and ends it.
-const std::vector<std::string> kOnePass = {"EnumDisplaySettingsA(null, 0)",
-                                           "EnumDisplaySettingsA(null, 1)",
-                                           "EnumDisplaySettingsA(null, 2)"};
+const std::vector<std::string> kOnePass = {Logged::EnumDisplaySettingsA(nullptr, 0),
+                                           Logged::EnumDisplaySettingsA(nullptr, 1),
+                                           Logged::EnumDisplaySettingsA(nullptr, 2)};
 
 // Starts the tool with a game window up and the display at the game's 800 x 600
 // (the desktop measured 1024 x 768 at start), and returns the game's window. The
@@ -135,24 +138,6 @@ Outcome Minimized(WindowHandle game) {
 
 Outcome ShownAgain(WindowHandle game) {
     return {kTrue, false, game, WindowState::Maximized, WindowState::Minimized, false, 800, 600, 1};
-}
-
-// Each of `calls` made exactly once, in that order; other calls may come between.
-::testing::AssertionResult EachOnceInOrder(const std::vector<std::string>& log,
-                                           const std::vector<std::string>& calls) {
-    auto previous = log.begin();
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-        const auto times = std::count(log.begin(), log.end(), calls[i]);
-        if (times != 1) {
-            return ::testing::AssertionFailure() << calls[i] << " made " << times << " times";
-        }
-        const auto at = std::find(log.begin(), log.end(), calls[i]);
-        if (i > 0 && at < previous) {
-            return ::testing::AssertionFailure() << calls[i] << " before " << calls[i - 1];
-        }
-        previous = at;
-    }
-    return ::testing::AssertionSuccess();
 }
 
 TEST(HotkeyToggle, MovesBetweenItsThreeStatesOnlyOnAPressWithAGameWindow) {
@@ -292,9 +277,9 @@ TEST(HotkeyToggle, MinimizeClosesTheGameBeforeTheDesktopRestoreAndFocusesBeforeM
     tool.platform.Advance(100);
 
     const std::vector<std::string> calls = ToggleCalls(tool.platform);
-    EXPECT_TRUE(EachOnceInOrder(calls, {kLookup, "CloseWindow(" + std::to_string(game) + ")",
-                                        "ChangeDisplaySettingsA(1024x768, 0)"}));
-    EXPECT_TRUE(EachOnceInOrder(calls, {"FocusForm()", "SetFormWindowState(Minimized)"}));
+    EXPECT_TRUE(EachOnceInOrder(
+        calls, {kLookup, Logged::CloseWindow(game), Logged::ChangeDisplaySettingsA(1024, 768, 0)}));
+    EXPECT_TRUE(EachOnceInOrder(calls, {Logged::FocusForm(), fake::calls::MinimizeTheTool()}));
     EXPECT_EQ(tool.platform.CallsTo(Op::EnumDisplaySettingsA), kOnePass);
     EXPECT_EQ(tool.platform.CountOf(Op::ChangeDisplaySettingsA), 1);
     EXPECT_EQ(tool.platform.CountOf(Op::ShowWindow), 0);
@@ -312,8 +297,8 @@ TEST(HotkeyToggle, ShowSwitchesTheDisplayBeforeShowingTheGameAndClicksAfter) {
     tool.platform.Advance(100);
 
     const std::vector<std::string> calls = ToggleCalls(tool.platform);
-    EXPECT_TRUE(EachOnceInOrder(calls, {kLookup, "ChangeDisplaySettingsA(800x600, 0)",
-                                        "ShowWindow(" + std::to_string(game) + ", 3)", kClick}));
+    EXPECT_TRUE(EachOnceInOrder(calls, {kLookup, Logged::ChangeDisplaySettingsA(800, 600, 0),
+                                        Logged::ShowWindow(game, ShowCommand::Maximized), kClick}));
     EXPECT_EQ(tool.platform.CallsTo(Op::EnumDisplaySettingsA), kOnePass);
     EXPECT_EQ(tool.platform.CountOf(Op::ChangeDisplaySettingsA), 1);
     EXPECT_EQ(tool.platform.CountOf(Op::CloseWindow), 0);
@@ -331,7 +316,7 @@ TEST(HotkeyToggle, DelayedClickComesOnceAndEndsTheLockOut) {
 
     EXPECT_EQ(ToggleCalls(tool.platform),
               (std::vector<std::string>{kLockCheck, kLockCheck, kLockCheck, kLockCheck, kLockCheck,
-                                        kClick, "SetTimerEnabled(Timer2, false)"}));
+                                        kClick, Logged::SetTimerEnabled(TimerId::Timer2, false)}));
     EXPECT_EQ(StateOf(tool), Toggle::Hidden);
     tool.platform.Advance(1000);
     EXPECT_EQ(tool.platform.mouseClicks, 1);
@@ -371,7 +356,7 @@ TEST(HotkeyToggle, NextPressAfterAMinimizeShowsWhateverHappenedMeanwhile) {
 
         EXPECT_EQ(tool.platform.CountOf(Op::CloseWindow), 0) << c.name;
         EXPECT_EQ(tool.platform.CallsTo(Op::ShowWindow),
-                  std::vector<std::string>{"ShowWindow(" + std::to_string(game) + ", 3)"})
+                  std::vector<std::string>{Logged::ShowWindow(game, ShowCommand::Maximized)})
             << c.name;
         EXPECT_EQ(tool.platform.displayWidth, 800) << c.name;
         EXPECT_EQ(tool.platform.Window(game).clicksReceived, 1) << c.name;

@@ -23,6 +23,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,7 @@ namespace {
 
 using fake::FakePlatform;
 using fake::Op;
+namespace Logged = fake::Logged;
 
 // ---- Sequences --------------------------------------------------------------
 
@@ -276,18 +278,29 @@ std::string Joined(const std::vector<std::string>& calls) {
     return calls.empty() ? "\n      (none)" : text;
 }
 
-bool Matches(const std::string& expected, const std::string& actual) {
-    constexpr std::string_view kFailed = " -> failed";
-    const auto failed = [&](std::string_view s) {
-        return s.size() >= kFailed.size() && s.substr(s.size() - kFailed.size()) == kFailed;
+// The program-wide handler's box, titled with the program's name, an Ok box
+// with the error icon, whatever its prompt says, failed or not: the lines of
+// that box with an empty prompt and with another differ first where the
+// prompt stands.
+bool IsErrorBox(std::string_view call, bool failed) {
+    const auto box = [](std::string_view prompt) {
+        return Logged::ShowMessageBox(prompt, "PalvexCF", MessageBoxButtons::Ok,
+                                      MessageBoxIcon::Error);
     };
+    const std::string empty = box("");
+    const std::string other = box("?");
+    const auto prompt = std::mismatch(empty.begin(), empty.end(), other.begin()).first;
+    const std::string head(empty.begin(), prompt);
+    std::string tail(prompt, empty.end());
+    if (failed) tail = Logged::Failed(tail);
+    return call.size() > head.size() + tail.size() && call.substr(0, head.size()) == head &&
+           call.substr(call.size() - tail.size()) == tail;
+}
+
+bool Matches(const std::string& expected, const std::string& actual) {
     if (expected.rfind(model::kAnyErrorBox, 0) != 0) return expected == actual;
-    if (failed(expected) != failed(actual)) return false;
-    std::string_view call(actual);
-    if (failed(call)) call.remove_suffix(kFailed.size());
-    constexpr std::string_view kEnd = R"(, "PalvexCF", 16))";
-    return call.rfind("ShowMessageBox(", 0) == 0 && call.size() > kEnd.size() &&
-           call.substr(call.size() - kEnd.size()) == kEnd;
+    const bool failed = Logged::IsFailed(expected);
+    return Logged::IsFailed(actual) == failed && IsErrorBox(actual, failed);
 }
 
 // Sits between the fake and the tool: each event the fake delivers goes to
@@ -647,75 +660,62 @@ TEST(RandomSequences, ToolDoesWhatTheModelSaysAfterEveryEvent) {
 }
 
 // The comparison has teeth: a tool that loses one kind of event, or acts on
-// one twice, is caught and reported with its seed and a short prefix.
-class LosesTheDelayedClick final : public FormEvents {
+// one twice, is caught and reported with its seed and a short prefix. Each
+// faulty tool passes every event on to the real one but the one it spoils.
+class PassesEventsOn : public FormEvents {
 public:
-    explicit LosesTheDelayedClick(FormEvents& tool) : tool_(tool) {}
+    explicit PassesEventsOn(FormEvents& tool) : tool_(tool) {}
     void OnLoad() override { tool_.OnLoad(); }
     void OnResize() override { tool_.OnResize(); }
     void OnCloseRequest(bool& cancel) override { tool_.OnCloseRequest(cancel); }
     void OnClick(ControlId control) override { tool_.OnClick(control); }
-    void OnTimer(TimerId timer) override {
-        if (timer != TimerId::Timer2) tool_.OnTimer(timer);
-    }
+    void OnTimer(TimerId timer) override { tool_.OnTimer(timer); }
     void OnDpiChanged(NormalSize normal) override { tool_.OnDpiChanged(normal); }
 
-private:
+protected:
+    ~PassesEventsOn() = default;
     FormEvents& tool_;
 };
 
-class ResizedTwice final : public FormEvents {
+class LosesTheDelayedClick final : public PassesEventsOn {
 public:
-    explicit ResizedTwice(FormEvents& tool) : tool_(tool) {}
-    void OnLoad() override { tool_.OnLoad(); }
+    using PassesEventsOn::PassesEventsOn;
+    void OnTimer(TimerId timer) override {
+        if (timer != TimerId::Timer2) tool_.OnTimer(timer);
+    }
+};
+
+class ResizedTwice final : public PassesEventsOn {
+public:
+    using PassesEventsOn::PassesEventsOn;
     void OnResize() override {
         tool_.OnResize();
         tool_.OnResize();
     }
-    void OnCloseRequest(bool& cancel) override { tool_.OnCloseRequest(cancel); }
-    void OnClick(ControlId control) override { tool_.OnClick(control); }
-    void OnTimer(TimerId timer) override { tool_.OnTimer(timer); }
-    void OnDpiChanged(NormalSize normal) override { tool_.OnDpiChanged(normal); }
-
-private:
-    FormEvents& tool_;
 };
 
 // As a tool would that kept the size it had before a DPI change.
-class KeepsTheOldSizeAcrossADpiChange final : public FormEvents {
+class KeepsTheOldSizeAcrossADpiChange final : public PassesEventsOn {
 public:
-    explicit KeepsTheOldSizeAcrossADpiChange(FormEvents& tool) : tool_(tool) {}
-    void OnLoad() override { tool_.OnLoad(); }
-    void OnResize() override { tool_.OnResize(); }
-    void OnCloseRequest(bool& cancel) override { tool_.OnCloseRequest(cancel); }
-    void OnClick(ControlId control) override { tool_.OnClick(control); }
-    void OnTimer(TimerId timer) override { tool_.OnTimer(timer); }
+    using PassesEventsOn::PassesEventsOn;
     void OnDpiChanged(NormalSize) override {}
-
-private:
-    FormEvents& tool_;
 };
 
 // As a tool would whose question blocked its own thread instead of running a
 // message loop.
-class StopsTheTimersUnderTheQuestion final : public FormEvents {
+class StopsTheTimersUnderTheQuestion final : public PassesEventsOn {
 public:
-    explicit StopsTheTimersUnderTheQuestion(FormEvents& tool) : tool_(tool) {}
-    void OnLoad() override { tool_.OnLoad(); }
-    void OnResize() override { tool_.OnResize(); }
+    using PassesEventsOn::PassesEventsOn;
     void OnCloseRequest(bool& cancel) override {
         ++asking_;
         tool_.OnCloseRequest(cancel);
         --asking_;
     }
-    void OnClick(ControlId control) override { tool_.OnClick(control); }
     void OnTimer(TimerId timer) override {
         if (asking_ == 0) tool_.OnTimer(timer);
     }
-    void OnDpiChanged(NormalSize normal) override { tool_.OnDpiChanged(normal); }
 
 private:
-    FormEvents& tool_;
     int asking_ = 0;
 };
 
@@ -723,7 +723,7 @@ TEST(RandomSequences, FaultyToolIsCaughtWithItsSeedAndAShortPrefix) {
     struct Case {
         const char* name;
         Sabotage sabotage;
-        const char* symptom;
+        std::string symptom;
     };
     const Case cases[] = {
         {"delayed click lost",
@@ -737,8 +737,10 @@ TEST(RandomSequences, FaultyToolIsCaughtWithItsSeedAndAShortPrefix) {
              static std::optional<ResizedTwice> faulty;
              return &faulty.emplace(tool);
          },
-         "SetFormBound(Height, 3975) -> failed\n      FormBound(Width)\n      "
-         "SetFormBound(Width, 6015) -> failed\n"},
+         Joined({Logged::Failed(Logged::SetFormBound(Bound::Height, 3975)),
+                 Logged::FormBound(Bound::Width),
+                 Logged::Failed(Logged::SetFormBound(Bound::Width, 6015))}) +
+             "\n"},
         {"timers stopped under the question",
          [](FormEvents& tool) -> FormEvents* {
              static std::optional<StopsTheTimersUnderTheQuestion> faulty;

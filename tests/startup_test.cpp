@@ -1,7 +1,9 @@
-// Start-up: the steps in their order, what they measure, and how a failing step
-// is skipped alone.
+// Start-up: the orders that matter (the instance question first and nothing
+// after a second instance, the height read first), what it measures and
+// writes, and how a failing step is skipped alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <set>
@@ -18,6 +20,7 @@ namespace {
 using fake::FakePlatform;
 using fake::Op;
 using fake::StartedTool;
+namespace Logged = fake::Logged;
 
 // Everything start-up writes, in one comparable value.
 struct Outcome {
@@ -64,48 +67,79 @@ Outcome HealthyOutcome() {
     return o;
 }
 
-TEST(StartUp, ChecksTheInstanceSavesTheSizeFitsS1MeasuresThenWritesTheTexts) {
+// The first thing start-up does is ask for another instance.
+TEST(StartUp, AsksForAnotherInstanceFirst) {
     StartedTool tool;
     tool.Load();
 
-    const std::vector<std::string> expected = {
-        "IsAnotherInstanceRunning()",
-        "FormBound(Height)",
-        "FormBound(Width)",
-        "SetShapeBound(S1, Left, 30)",
-        "SetShapeBound(S1, Top, 30)",
-        "FormBound(Height)",
-        "SetShapeBound(S1, Height, 3575)",
-        "FormBound(Width)",
-        "SetShapeBound(S1, Width, 5875)",
-        "ScreenWidth()",
-        "TwipsPerPixelX()",
-        "ScreenHeight()",
-        "TwipsPerPixelY()",
-        "GetProgramVersion()",
-        "SetLabelCaption(L9, \"1.0.2\")",
-        "SetTextBoxText(Text1, \"" PALVEX_CLAN_TAG "\")",
-        "SetTextBoxText(Text2, \"" PALVEX_YY_CHANNEL "\")",
-    };
-    EXPECT_EQ(tool.platform.log, expected);
-    EXPECT_EQ(tool.State().gameInFront, kTrue);
-    EXPECT_EQ(tool.State().gameWindow, 0u);
+    ASSERT_FALSE(tool.platform.log.empty());
+    EXPECT_EQ(tool.platform.log.front(), Logged::IsAnotherInstanceRunning());
+    EXPECT_EQ(tool.platform.CountOf(Op::IsAnotherInstanceRunning), 1);
+    EXPECT_EQ(OutcomeOf(tool), HealthyOutcome());
     EXPECT_FALSE(tool.platform.ended);
 }
 
+// A second instance ends at once: no measurement, no text, no tick after.
 TEST(StartUp, SecondInstanceEndsBeforeAnyOtherStep) {
     StartedTool tool;
     tool.platform.anotherInstanceRunning = true;
+    const Outcome untouched = OutcomeOf(tool);
     tool.Load();
 
     EXPECT_TRUE(tool.platform.ended);
     EXPECT_EQ(tool.platform.log,
-              (std::vector<std::string>{"IsAnotherInstanceRunning()", "EndProgram()"}));
-    EXPECT_EQ(tool.State().gameInFront, kFalse);
+              (std::vector<std::string>{Logged::IsAnotherInstanceRunning(), Logged::EndProgram()}));
+    EXPECT_EQ(OutcomeOf(tool), untouched);
 
     tool.platform.log.clear();
     tool.platform.Advance(5000);  // no tick reaches an ended program
     EXPECT_TRUE(tool.platform.log.empty());
+}
+
+// The saved size is read height first. Each bound is read again for S1 (a
+// failing read, below, shows which step each read feeds).
+TEST(StartUp, ReadsTheHeightFirstAndEachBoundTwice) {
+    StartedTool tool;
+    tool.Load();
+    const std::vector<std::string> reads = tool.platform.CallsTo(Op::FormBound);
+
+    ASSERT_FALSE(reads.empty());
+    EXPECT_EQ(reads.front(), Logged::FormBound(Bound::Height));
+    EXPECT_EQ(std::count(reads.begin(), reads.end(), Logged::FormBound(Bound::Height)), 2);
+    EXPECT_EQ(std::count(reads.begin(), reads.end(), Logged::FormBound(Bound::Width)), 2);
+}
+
+// Start-up reads the window, the screen and the version and writes S1, L9 and
+// the two text boxes, each once; it touches nothing else.
+TEST(StartUp, WritesEachTargetOnceAndUsesNoOtherOperation) {
+    StartedTool tool;
+    tool.Load();
+    const FakePlatform& p = tool.platform;
+
+    for (const std::string& write : {Logged::SetShapeBound(ControlId::S1, Bound::Left, 30),
+                                     Logged::SetShapeBound(ControlId::S1, Bound::Top, 30),
+                                     Logged::SetShapeBound(ControlId::S1, Bound::Height, 3575),
+                                     Logged::SetShapeBound(ControlId::S1, Bound::Width, 5875),
+                                     Logged::SetLabelCaption(ControlId::L9, "1.0.2"),
+                                     Logged::SetTextBoxText(ControlId::Text1, PALVEX_CLAN_TAG),
+                                     Logged::SetTextBoxText(ControlId::Text2, PALVEX_YY_CHANNEL)}) {
+        EXPECT_EQ(std::count(p.log.begin(), p.log.end(), write), 1) << write;
+    }
+    const std::vector<Op> used = {Op::IsAnotherInstanceRunning,
+                                  Op::FormBound,
+                                  Op::SetShapeBound,
+                                  Op::ScreenWidth,
+                                  Op::ScreenHeight,
+                                  Op::TwipsPerPixelX,
+                                  Op::TwipsPerPixelY,
+                                  Op::GetProgramVersion,
+                                  Op::SetLabelCaption,
+                                  Op::SetTextBoxText};
+    for (const std::string& call : p.log) {
+        EXPECT_TRUE(std::any_of(used.begin(), used.end(), [&](Op op) {
+            return Logged::IsCallTo(call, op);
+        })) << call;
+    }
 }
 
 TEST(StartUp, SavesTheOuterSizeRoundedHalfToEven) {
@@ -141,6 +175,7 @@ TEST(StartUp, MeasuresTheDesktopInPixelsAtAnyDensity) {
         {19200, 10800, 7.5f, 7.5f, 2560, 1440},  // 192 dpi
         {12000, 9000, 15, 12, 800, 750},         // different densities across and down
         {12007.5f, 9000, 15, 15, 800, 600},      // 800.5 rounds to the even 800
+        {12022.5f, 9006, 15, 15, 802, 600},      // 801.5 to the even 802, 600.4 down
     };
     for (const Case& c : cases) {
         StartedTool tool;
@@ -169,52 +204,45 @@ TEST(StartUp, ShowsTheVersionAsPlainDecimalNumbers) {
 }
 
 // One failing step is skipped alone: its target keeps its previous value and
-// every later step still runs.
+// every other step still runs. The failing call is named by what it does, not
+// by its place among the calls.
 TEST(StartUp, FailingStepIsSkippedAlone) {
     static constexpr const char* kUntouched = "before start-up";
+    const auto fails = [](std::string call) {
+        return [call](FakePlatform& p) { p.FailCall(call); };
+    };
+    const auto shape = [](Bound bound, float twips) {
+        return Logged::SetShapeBound(ControlId::S1, bound, twips);
+    };
     struct Case {
         const char* name;
         std::function<void(FakePlatform&)> breakIt;
         std::function<void(Outcome&)> skipped;
     };
     const Case cases[] = {
-        {"instance query", [](FakePlatform& p) { p.FailNext(Op::IsAnotherInstanceRunning); },
-         [](Outcome&) {}},
-        {"first height read", [](FakePlatform& p) { p.FailNext(Op::FormBound); },
-         [](Outcome& o) { o.state.savedFormHeight = 0; }},
-        {"first width read", [](FakePlatform& p) { p.FailOnCall(Op::FormBound, 2); },
-         [](Outcome& o) { o.state.savedFormWidth = 0; }},
-        {"shape left", [](FakePlatform& p) { p.FailNext(Op::SetShapeBound); },
-         [](Outcome& o) { o.s1.left = 0; }},
-        {"shape top", [](FakePlatform& p) { p.FailOnCall(Op::SetShapeBound, 2); },
-         [](Outcome& o) { o.s1.top = 0; }},
-        {"height read for the shape", [](FakePlatform& p) { p.FailOnCall(Op::FormBound, 3); },
-         [](Outcome& o) { o.s1.height = 375; }},
-        {"shape height", [](FakePlatform& p) { p.FailOnCall(Op::SetShapeBound, 3); },
-         [](Outcome& o) { o.s1.height = 375; }},
-        {"width read for the shape", [](FakePlatform& p) { p.FailOnCall(Op::FormBound, 4); },
-         [](Outcome& o) { o.s1.width = 375; }},
-        {"shape width", [](FakePlatform& p) { p.FailOnCall(Op::SetShapeBound, 4); },
-         [](Outcome& o) { o.s1.width = 375; }},
-        {"screen width", [](FakePlatform& p) { p.FailNext(Op::ScreenWidth); },
+        {"instance query", fails(Logged::IsAnotherInstanceRunning()), [](Outcome&) {}},
+        {"shape left", fails(shape(Bound::Left, 30)), [](Outcome& o) { o.s1.left = 0; }},
+        {"shape top", fails(shape(Bound::Top, 30)), [](Outcome& o) { o.s1.top = 0; }},
+        {"shape height", fails(shape(Bound::Height, 3575)), [](Outcome& o) { o.s1.height = 375; }},
+        {"shape width", fails(shape(Bound::Width, 5875)), [](Outcome& o) { o.s1.width = 375; }},
+        {"screen width", fails(Logged::ScreenWidth()),
          [](Outcome& o) { o.state.desktopWidthPx = 0; }},
-        {"twips per pixel across", [](FakePlatform& p) { p.FailNext(Op::TwipsPerPixelX); },
+        {"twips per pixel across", fails(Logged::TwipsPerPixelX()),
          [](Outcome& o) { o.state.desktopWidthPx = 0; }},
-        {"screen height", [](FakePlatform& p) { p.FailNext(Op::ScreenHeight); },
+        {"screen height", fails(Logged::ScreenHeight()),
          [](Outcome& o) { o.state.desktopHeightPx = 0; }},
-        {"twips per pixel down", [](FakePlatform& p) { p.FailNext(Op::TwipsPerPixelY); },
+        {"twips per pixel down", fails(Logged::TwipsPerPixelY()),
          [](Outcome& o) { o.state.desktopHeightPx = 0; }},
         {"division by zero twips per pixel", [](FakePlatform& p) { p.twipsPerPixelY = 0; },
          [](Outcome& o) { o.state.desktopHeightPx = 0; }},
         {"zero over zero", [](FakePlatform& p) { p.screenWidth = 0, p.twipsPerPixelX = 0; },
          [](Outcome& o) { o.state.desktopWidthPx = 0; }},
-        {"version", [](FakePlatform& p) { p.FailNext(Op::GetProgramVersion); },
+        {"version", fails(Logged::GetProgramVersion()), [](Outcome& o) { o.l9 = ""; }},
+        {"version label", fails(Logged::SetLabelCaption(ControlId::L9, "1.0.2")),
          [](Outcome& o) { o.l9 = ""; }},
-        {"version label", [](FakePlatform& p) { p.FailNext(Op::SetLabelCaption); },
-         [](Outcome& o) { o.l9 = ""; }},
-        {"clan tag", [](FakePlatform& p) { p.FailNext(Op::SetTextBoxText); },
+        {"clan tag", fails(Logged::SetTextBoxText(ControlId::Text1, PALVEX_CLAN_TAG)),
          [](Outcome& o) { o.text1 = kUntouched; }},
-        {"channel", [](FakePlatform& p) { p.FailOnCall(Op::SetTextBoxText, 2); },
+        {"channel", fails(Logged::SetTextBoxText(ControlId::Text2, PALVEX_YY_CHANNEL)),
          [](Outcome& o) { o.text2 = kUntouched; }},
     };
     for (const Case& c : cases) {
@@ -228,6 +256,41 @@ TEST(StartUp, FailingStepIsSkippedAlone) {
         c.skipped(expected);
         EXPECT_EQ(OutcomeOf(tool), expected) << c.name;
         EXPECT_FALSE(tool.platform.ended) << c.name;
+    }
+}
+
+// Each bound is read twice, once for the saved size and once for S1: either
+// read failing skips the one step it feeds, and the other still runs.
+TEST(StartUp, FailingReadOfTheWindowSkipsOnlyTheStepItFeeds) {
+    struct Case {
+        Bound bound;
+        std::function<void(Outcome&)> savedSkipped, shapeSkipped;
+    };
+    const Case cases[] = {
+        {Bound::Height, [](Outcome& o) { o.state.savedFormHeight = 0; },
+         [](Outcome& o) { o.s1.height = 375; }},
+        {Bound::Width, [](Outcome& o) { o.state.savedFormWidth = 0; },
+         [](Outcome& o) { o.s1.width = 375; }},
+    };
+    for (const Case& c : cases) {
+        Outcome savedSkipped = HealthyOutcome();
+        c.savedSkipped(savedSkipped);
+        Outcome shapeSkipped = HealthyOutcome();
+        c.shapeSkipped(shapeSkipped);
+        std::set<std::string> skipped;
+        for (const int nth : {1, 2}) {
+            StartedTool tool;
+            tool.platform.FailCall(Logged::FormBound(c.bound), nth);
+            tool.Load();
+            const Outcome outcome = OutcomeOf(tool);
+            const std::string name =
+                std::string(fake::NameOf(c.bound)) + " read " + std::to_string(nth);
+            EXPECT_TRUE(outcome == savedSkipped || outcome == shapeSkipped)
+                << name << ": " << outcome;
+            if (outcome == savedSkipped) skipped.insert("saved size");
+            if (outcome == shapeSkipped) skipped.insert("S1");
+        }
+        EXPECT_EQ(skipped.size(), 2u) << fake::NameOf(c.bound) << ": one read feeds both";
     }
 }
 

@@ -11,6 +11,7 @@
 #include "app/form1_design.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/fake/started_tool.h"
+#include "tests/fake/tool_calls.h"
 
 namespace palvex {
 namespace {
@@ -19,7 +20,21 @@ using fake::FakePlatform;
 using fake::Op;
 using fake::StartedTool;
 
-const std::string kCloseQuestion = R"(ShowMessageBox("真的要退出吗?", "提示", 4))";
+namespace Logged = fake::Logged;
+using Calls = std::vector<std::string>;
+
+const std::string kCloseQuestion = fake::calls::CloseQuestion();
+const std::string kMinimize = fake::calls::MinimizeTheTool();
+
+// The size lock's and the centring's changes, failed where the window refused them.
+std::string Set(Bound bound, float twips) {
+    return Logged::SetFormBound(bound, twips);
+}
+std::string Refused(Bound bound, float twips) {
+    return Logged::Failed(Logged::SetFormBound(bound, twips));
+}
+const std::string kWidthBack = Set(Bound::Width, 6015);
+const std::string kHeightBack = Set(Bound::Height, 3975);
 
 // The fake's tool window is 6015 x 3975 twips at (3000, 2000) until a test says otherwise.
 
@@ -38,8 +53,6 @@ std::vector<std::string> LogSince(const FakePlatform& platform, std::size_t mark
     return {platform.log.begin() + static_cast<std::ptrdiff_t>(mark), platform.log.end()};
 }
 
-using Calls = std::vector<std::string>;
-
 TEST(SizeLock, PutsTheWidthBackThenTheHeightEachOnce) {
     struct Case {
         const char* name;
@@ -47,13 +60,10 @@ TEST(SizeLock, PutsTheWidthBackThenTheHeightEachOnce) {
         Calls changes;
     };
     const Case cases[] = {
-        {"wider", 7000, 3975, {"SetFormBound(Width, 6015)"}},
-        {"shorter", 6015, 3000, {"SetFormBound(Height, 3975)"}},
-        {"both", 5000, 4500, {"SetFormBound(Width, 6015)", "SetFormBound(Height, 3975)"}},
-        {"a fraction of a twip",
-         6015.25f,
-         3974.5f,
-         {"SetFormBound(Width, 6015)", "SetFormBound(Height, 3975)"}},
+        {"wider", 7000, 3975, {kWidthBack}},
+        {"shorter", 6015, 3000, {kHeightBack}},
+        {"both", 5000, 4500, {kWidthBack, kHeightBack}},
+        {"a fraction of a twip", 6015.25f, 3974.5f, {kWidthBack, kHeightBack}},
         {"unchanged", 6015, 3975, {}},
     };
     for (const Case& c : cases) {
@@ -81,17 +91,15 @@ TEST(SizeLock, FailingStepIsSkippedAlone) {
     const Case cases[] = {
         {"width read",
          [](FakePlatform& p) { p.FailNext(Op::FormBound); },
-         {"SetFormBound(Height, 3975)", "SetFormBound(Width, 6015)"}},
+         {kHeightBack, kWidthBack}},
         {"width change",
          [](FakePlatform& p) { p.FailNext(Op::SetFormBound); },
-         {"SetFormBound(Width, 6015) -> failed", "SetFormBound(Height, 3975)",
-          "SetFormBound(Width, 6015)"}},
+         {Refused(Bound::Width, 6015), kHeightBack, kWidthBack}},
         // The run raised by the width change fails its height step; the outer
         // run's height step still comes and puts it back.
         {"height change",
          [](FakePlatform& p) { p.FailOnCall(Op::SetFormBound, 2); },
-         {"SetFormBound(Width, 6015)", "SetFormBound(Height, 3975) -> failed",
-          "SetFormBound(Height, 3975)"}},
+         {kWidthBack, Refused(Bound::Height, 3975), kHeightBack}},
     };
     for (const Case& c : cases) {
         StartedTool tool;
@@ -112,8 +120,7 @@ TEST(SizeLock, RefusedWhileMinimizedAndAppliedOnRestore) {
     StartWithoutTheF9Poll(tool);
     // Minimized, the window answers its icon's bounds, so the lock asks and is refused.
     tool.platform.Click(ControlId::Command3);
-    const Calls refused{"SetFormBound(Width, 6015) -> failed",
-                        "SetFormBound(Height, 3975) -> failed"};
+    const Calls refused{Refused(Bound::Width, 6015), Refused(Bound::Height, 3975)};
     ASSERT_EQ(tool.platform.CallsTo(Op::SetFormBound), refused);
     tool.platform.log.clear();
 
@@ -288,7 +295,8 @@ TEST(Centring, PutsTheWindowInTheMiddleUnroundedAndUnclamped) {
         EXPECT_EQ(tool.platform.formBounds.left, c.left) << c.name;
         EXPECT_EQ(tool.platform.formBounds.top, c.top) << c.name;
         EXPECT_EQ(tool.platform.CallsTo(Op::SetFormBound).size(), 2u) << c.name;
-        EXPECT_EQ(tool.platform.CallsTo(Op::SetFormBound).front().rfind("SetFormBound(Left", 0), 0u)
+        EXPECT_EQ(tool.platform.CallsTo(Op::SetFormBound),
+                  (Calls{Set(Bound::Left, c.left), Set(Bound::Top, c.top)}))
             << c.name << ": Left first";
     }
 }
@@ -315,7 +323,7 @@ TEST(Centring, SkippedWhileMinimizedAndAppliedAtTheNextTickAfterRestore) {
 
     // Minimized, the window answers its icon's bounds: 160 x 28 pixels.
     EXPECT_EQ(tool.platform.CallsTo(Op::SetFormBound),
-              (Calls{"SetFormBound(Left, 6480) -> failed", "SetFormBound(Top, 5550) -> failed"}));
+              (Calls{Refused(Bound::Left, 6480), Refused(Bound::Top, 5550)}));
     EXPECT_EQ(tool.platform.formBounds.left, 3000);
     EXPECT_TRUE(tool.platform.messageBoxes.empty());
 
@@ -365,14 +373,9 @@ TEST(CloseQuestion, NoCancelsTheCloseAndEveryRequestAsksAgain) {
         EXPECT_FALSE(tool.platform.RequestClose()) << "request " << request;
     }
 
-    ASSERT_EQ(tool.platform.messageBoxes.size(), 3u);
-    for (const fake::MessageBoxShown& box : tool.platform.messageBoxes) {
-        EXPECT_EQ(box.prompt, "真的要退出吗?");  // the plain ASCII question mark
-        EXPECT_EQ(box.title, "提示");
-        EXPECT_EQ(box.buttons, MessageBoxButtons::YesNo);
-        EXPECT_EQ(box.icon, MessageBoxIcon::None);  // no icon, Yes the default
-    }
-    EXPECT_EQ(tool.platform.log, Calls(3, kCloseQuestion));  // nothing else changed
+    // Each the same question, and nothing else changed.
+    EXPECT_EQ(tool.platform.log, Calls(3, kCloseQuestion));
+    EXPECT_EQ(tool.platform.messageBoxes.size(), 3u);
 
     EXPECT_FALSE(tool.platform.ended);
     tool.platform.Advance(1000);
@@ -388,7 +391,7 @@ TEST(CloseQuestion, YesEndsAtOnceAndNothingRunsAfter) {
 
     EXPECT_TRUE(tool.platform.RequestClose());
     EXPECT_TRUE(tool.platform.ended);
-    EXPECT_EQ(LogSince(tool.platform, mark), (Calls{kCloseQuestion, "EndProgram()"}));
+    EXPECT_EQ(LogSince(tool.platform, mark), (Calls{kCloseQuestion, Logged::EndProgram()}));
 
     tool.platform.Advance(120000);
     tool.platform.Click(ControlId::Command3);
@@ -401,13 +404,12 @@ TEST(Command3, MinimizesAndASecondClickChangesNothing) {
     StartWithoutTheF9Poll(tool);
     tool.platform.Click(ControlId::Command3);
     EXPECT_EQ(tool.platform.formState, WindowState::Minimized);
-    EXPECT_EQ(tool.platform.CallsTo(Op::SetFormWindowState),
-              (Calls{"SetFormWindowState(Minimized)"}));
+    EXPECT_EQ(tool.platform.CallsTo(Op::SetFormWindowState), (Calls{kMinimize}));
     const int resizes = tool.platform.resizeEventsRaised;
     const std::size_t mark = tool.platform.log.size();
 
     tool.platform.Click(ControlId::Command3);
-    EXPECT_EQ(LogSince(tool.platform, mark), (Calls{"SetFormWindowState(Minimized)"}));
+    EXPECT_EQ(LogSince(tool.platform, mark), (Calls{kMinimize}));
     EXPECT_EQ(tool.platform.formState, WindowState::Minimized);
     EXPECT_EQ(tool.platform.resizeEventsRaised, resizes);
     EXPECT_EQ(tool.platform.formBounds.width, 6015);
@@ -446,30 +448,20 @@ TEST(Label3, StartThatFailsIsSilent) {
 // The close question and Command3 guard nothing: a failure is reported once in
 // our own box and the program ends, with nothing delivered after.
 TEST(UnguardedHandler, FailureReachesTheProgramWideHandler) {
-    struct Case {
-        const char* name;
-        Op failing;
-        std::function<void(FakePlatform&)> trigger;
-    };
-    const Case cases[] = {
+    const fake::FailingHandler cases[] = {
         {"close question", Op::ShowMessageBox, [](FakePlatform& p) { p.RequestClose(); }},
         {"Command3", Op::SetFormWindowState, [](FakePlatform& p) { p.Click(ControlId::Command3); }},
     };
-    for (const Case& c : cases) {
+    for (const fake::FailingHandler& c : cases) {
         StartedTool tool;
         StartWithoutTheF9Poll(tool);
         tool.platform.FailNext(c.failing);
         c.trigger(tool.platform);
 
         FakePlatform& p = tool.platform;
-        ASSERT_TRUE(p.ended) << c.name;
-        ASSERT_EQ(p.messageBoxes.size(), 1u) << c.name;
-        EXPECT_EQ(p.messageBoxes[0].buttons, MessageBoxButtons::Ok) << c.name;
-        EXPECT_EQ(p.messageBoxes[0].icon, MessageBoxIcon::Error) << c.name;
-        EXPECT_NE(p.messageBoxes[0].prompt, "真的要退出吗?") << c.name;
+        EXPECT_TRUE(fake::EndedAfterReporting(p, c.failing)) << c.name;
+        EXPECT_EQ(p.messageBoxes.size(), 1u) << c.name;
         ASSERT_EQ(p.log.size(), 3u) << c.name;
-        EXPECT_NE(p.log[0].find(" -> failed"), std::string::npos) << c.name;
-        EXPECT_EQ(p.log[2], "EndProgram()") << c.name;
 
         p.Advance(120000);
         p.RequestClose();

@@ -1,6 +1,7 @@
 #include "tests/fake/fake_platform.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -182,20 +183,24 @@ bool FakePlatform::RequestClose() {
 }
 
 std::vector<std::string> FakePlatform::CallsTo(Op op) const {
-    const std::string prefix = std::string(NameOf(op)) + "(";
     std::vector<std::string> calls;
     std::copy_if(log.begin(), log.end(), std::back_inserter(calls),
-                 [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
+                 [&](const std::string& call) { return Logged::IsCallTo(call, op); });
     return calls;
 }
 
-void FakePlatform::Enter(Op op, const std::string& arguments) {
-    log.push_back(std::string(NameOf(op)) + "(" + arguments + ")");
-    auto countdown = failOnCall_.find(op);
-    const bool failsNow = countdown != failOnCall_.end() && --countdown->second == 0;
-    if (failsNow) failOnCall_.erase(countdown);
-    if (failsNow || failAlways_.count(op) != 0) {
-        log.back() += " -> failed";
+void FakePlatform::Enter(Op op, std::string call) {
+    log.push_back(std::move(call));
+    const auto countDown = [](auto& countdowns, const auto& key) {
+        auto countdown = countdowns.find(key);
+        const bool now = countdown != countdowns.end() && --countdown->second == 0;
+        if (now) countdowns.erase(countdown);
+        return now;
+    };
+    const bool byOp = countDown(failOnCall_, op);
+    const bool byLine = countDown(failOnLine_, log.back());
+    if (byOp || byLine || failAlways_.count(op) != 0) {
+        log.back() = Logged::Failed(std::move(log.back()));
         throw OperationFailed(std::string(NameOf(op)) + " failed");
     }
 }
@@ -219,7 +224,7 @@ void FakePlatform::RaiseResize() {
 }
 
 WindowHandle FakePlatform::FindWindowA(const char* className, const char* windowName) {
-    Enter(Op::FindWindowA, Quoted(className) + ", " + Quoted(windowName));
+    Enter(Op::FindWindowA, Logged::FindWindowA(className, windowName));
     for (const auto& [handle, window] : windows_) {
         if (className == nullptr && windowName != nullptr && window.title == windowName) {
             return handle;
@@ -229,7 +234,7 @@ WindowHandle FakePlatform::FindWindowA(const char* className, const char* window
 }
 
 std::int32_t FakePlatform::CloseWindow(WindowHandle window) {
-    Enter(Op::CloseWindow, Number(window));
+    Enter(Op::CloseWindow, Logged::CloseWindow(window));
     auto found = windows_.find(window);
     if (found == windows_.end()) return 0;
     found->second.state = WindowState::Minimized;
@@ -238,7 +243,7 @@ std::int32_t FakePlatform::CloseWindow(WindowHandle window) {
 }
 
 std::int32_t FakePlatform::ShowWindow(WindowHandle window, ShowCommand showCommand) {
-    Enter(Op::ShowWindow, Number(window) + ", " + Number(static_cast<int>(showCommand)));
+    Enter(Op::ShowWindow, Logged::ShowWindow(window, showCommand));
     auto found = windows_.find(window);
     if (found == windows_.end()) return 0;
     if (showCommand == ShowCommand::Maximized) {
@@ -250,8 +255,7 @@ std::int32_t FakePlatform::ShowWindow(WindowHandle window, ShowCommand showComma
 
 void FakePlatform::mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy,
                                std::uint32_t data, std::uint32_t extraInfo) {
-    Enter(Op::mouse_event, Number(flags) + ", " + Number(dx) + ", " + Number(dy) + ", " +
-                               Number(data) + ", " + Number(extraInfo));
+    Enter(Op::mouse_event, Logged::mouse_event(flags, dx, dy, data, extraInfo));
     if ((flags & kMouseLeftDown) && (flags & kMouseLeftUp)) {
         ++mouseClicks;
         auto active = windows_.find(activeWindow);
@@ -260,13 +264,13 @@ void FakePlatform::mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint3
 }
 
 std::int16_t FakePlatform::GetAsyncKeyState(int virtualKey) {
-    Enter(Op::GetAsyncKeyState, Number(virtualKey));
+    Enter(Op::GetAsyncKeyState, Logged::GetAsyncKeyState(virtualKey));
     return keyStates.at(virtualKey);
 }
 
 std::int32_t FakePlatform::EnumDisplaySettingsA(const char* deviceName, std::uint32_t modeNumber,
                                                 DEVMODEA& mode) {
-    Enter(Op::EnumDisplaySettingsA, Quoted(deviceName) + ", " + Number(modeNumber));
+    Enter(Op::EnumDisplaySettingsA, Logged::EnumDisplaySettingsA(deviceName, modeNumber));
     enumCalls.push_back({modeNumber, mode});
     if (modeNumber >= displayModes.size()) return 0;
     mode = displayModes[modeNumber];
@@ -275,7 +279,7 @@ std::int32_t FakePlatform::EnumDisplaySettingsA(const char* deviceName, std::uin
 
 std::int32_t FakePlatform::ChangeDisplaySettingsA(DEVMODEA& mode, std::uint32_t flags) {
     Enter(Op::ChangeDisplaySettingsA,
-          Number(mode.dmPelsWidth) + "x" + Number(mode.dmPelsHeight) + ", " + Number(flags));
+          Logged::ChangeDisplaySettingsA(mode.dmPelsWidth, mode.dmPelsHeight, flags));
     displayChanges.push_back(mode);
     constexpr std::int32_t kSuccessful = 0;
     constexpr std::int32_t kBadMode = -2;
@@ -291,31 +295,31 @@ std::int32_t FakePlatform::ChangeDisplaySettingsA(DEVMODEA& mode, std::uint32_t 
 }
 
 bool FakePlatform::TimerEnabled(TimerId timer) {
-    Enter(Op::TimerEnabled, NameOf(timer));
+    Enter(Op::TimerEnabled, Logged::TimerEnabled(timer));
     return timers.at(timer).enabled;
 }
 
 void FakePlatform::SetTimerEnabled(TimerId timer, bool enabled) {
-    Enter(Op::SetTimerEnabled, std::string(NameOf(timer)) + ", " + (enabled ? "true" : "false"));
+    Enter(Op::SetTimerEnabled, Logged::SetTimerEnabled(timer, enabled));
     Timer& t = timers.at(timer);
     if (enabled && !t.enabled) t.nextDue = now_ + t.intervalMs;
     t.enabled = enabled;
 }
 
 void FakePlatform::SetFormWindowState(WindowState state) {
-    Enter(Op::SetFormWindowState, NameOf(state));
+    Enter(Op::SetFormWindowState, Logged::SetFormWindowState(state));
     if (formState == state) return;
     formState = state;
     RaiseResize();
 }
 
 void FakePlatform::FocusForm() {
-    Enter(Op::FocusForm, "");
+    Enter(Op::FocusForm, Logged::FocusForm());
     formFocused = true;
 }
 
 float FakePlatform::FormBound(Bound bound) {
-    Enter(Op::FormBound, NameOf(bound));
+    Enter(Op::FormBound, Logged::FormBound(bound));
     if (formState != WindowState::Minimized) return formBounds[bound];
     const float perPixel =
         bound == Bound::Left || bound == Bound::Width ? twipsPerPixelX : twipsPerPixelY;
@@ -323,9 +327,9 @@ float FakePlatform::FormBound(Bound bound) {
 }
 
 void FakePlatform::SetFormBound(Bound bound, float twips) {
-    Enter(Op::SetFormBound, std::string(NameOf(bound)) + ", " + Number(twips));
+    Enter(Op::SetFormBound, Logged::SetFormBound(bound, twips));
     if (formState != WindowState::Normal) {
-        log.back() += " -> failed";
+        log.back() = Logged::Failed(std::move(log.back()));
         throw OperationFailed("the window is minimized or maximized");
     }
     const bool changed = formBounds[bound] != twips;
@@ -334,51 +338,48 @@ void FakePlatform::SetFormBound(Bound bound, float twips) {
 }
 
 void FakePlatform::SetShapeBound(ControlId shape, Bound bound, float twips) {
-    Enter(Op::SetShapeBound,
-          std::string(NameOf(shape)) + ", " + NameOf(bound) + ", " + Number(twips));
+    Enter(Op::SetShapeBound, Logged::SetShapeBound(shape, bound, twips));
     shapeBounds.at(shape)[bound] = twips;
 }
 
 void FakePlatform::SetLabelCaption(ControlId label, std::string_view caption) {
-    Enter(Op::SetLabelCaption, std::string(NameOf(label)) + ", " + Quoted(caption));
+    Enter(Op::SetLabelCaption, Logged::SetLabelCaption(label, caption));
     captions.at(label) = std::string(caption);
 }
 
 void FakePlatform::SetTextBoxText(ControlId textBox, std::string_view text) {
-    Enter(Op::SetTextBoxText, std::string(NameOf(textBox)) + ", " + Quoted(text));
+    Enter(Op::SetTextBoxText, Logged::SetTextBoxText(textBox, text));
     texts.at(textBox) = std::string(text);
 }
 
 CheckState FakePlatform::CheckBoxValue(ControlId checkBox) {
-    Enter(Op::CheckBoxValue, NameOf(checkBox));
+    Enter(Op::CheckBoxValue, Logged::CheckBoxValue(checkBox));
     return checkBoxValues.at(checkBox);
 }
 
 float FakePlatform::ScreenWidth() {
-    Enter(Op::ScreenWidth, "");
+    Enter(Op::ScreenWidth, Logged::ScreenWidth());
     return screenWidth;
 }
 
 float FakePlatform::ScreenHeight() {
-    Enter(Op::ScreenHeight, "");
+    Enter(Op::ScreenHeight, Logged::ScreenHeight());
     return screenHeight;
 }
 
 float FakePlatform::TwipsPerPixelX() {
-    Enter(Op::TwipsPerPixelX, "");
+    Enter(Op::TwipsPerPixelX, Logged::TwipsPerPixelX());
     return twipsPerPixelX;
 }
 
 float FakePlatform::TwipsPerPixelY() {
-    Enter(Op::TwipsPerPixelY, "");
+    Enter(Op::TwipsPerPixelY, Logged::TwipsPerPixelY());
     return twipsPerPixelY;
 }
 
 Answer FakePlatform::ShowMessageBox(std::string_view prompt, std::string_view title,
                                     MessageBoxButtons buttons, MessageBoxIcon icon) {
-    Enter(Op::ShowMessageBox,
-          Quoted(prompt) + ", " + Quoted(title) + ", " +
-              Number(static_cast<unsigned>(buttons) | static_cast<unsigned>(icon)));
+    Enter(Op::ShowMessageBox, Logged::ShowMessageBox(prompt, title, buttons, icon));
     Answer answer = buttons == MessageBoxButtons::Ok ? Answer::Ok : Answer::No;
     if (!messageBoxAnswers.empty()) {
         answer = messageBoxAnswers.front();
@@ -412,25 +413,25 @@ Answer FakePlatform::ShowMessageBox(std::string_view prompt, std::string_view ti
 
 void FakePlatform::StartWindowsProgram(std::string_view programFile, std::string_view commandLine,
                                        ShowCommand showCommand) {
-    Enter(Op::StartWindowsProgram, Quoted(programFile) + ", " + Quoted(commandLine) + ", " +
-                                       Number(static_cast<int>(showCommand)));
+    Enter(Op::StartWindowsProgram,
+          Logged::StartWindowsProgram(programFile, commandLine, showCommand));
     programsStarted.push_back({std::string(programFile), std::string(commandLine), showCommand});
 }
 
 void FakePlatform::EndProgram() {
-    Enter(Op::EndProgram, "");
+    Enter(Op::EndProgram, Logged::EndProgram());
     ended = true;
     for (auto& [id, t] : timers) t.enabled = false;
     throw ProgramEnded{};
 }
 
 bool FakePlatform::IsAnotherInstanceRunning() {
-    Enter(Op::IsAnotherInstanceRunning, "");
+    Enter(Op::IsAnotherInstanceRunning, Logged::IsAnotherInstanceRunning());
     return anotherInstanceRunning;
 }
 
 ProgramVersion FakePlatform::GetProgramVersion() {
-    Enter(Op::GetProgramVersion, "");
+    Enter(Op::GetProgramVersion, Logged::GetProgramVersion());
     return version;
 }
 
@@ -573,5 +574,151 @@ const char* NameOf(WindowState state) {
     }
     return "?";
 }
+
+namespace Logged {
+namespace {
+
+constexpr std::string_view kFailed = " -> failed";
+
+// "Name(a, b, ...)".
+std::string Call(Op op, std::initializer_list<std::string> arguments) {
+    std::string line = std::string(NameOf(op)) + "(";
+    const char* separator = "";
+    for (const std::string& argument : arguments) {
+        line += separator + argument;
+        separator = ", ";
+    }
+    return line + ")";
+}
+
+}  // namespace
+
+std::string FindWindowA(const char* className, const char* windowName) {
+    return Call(Op::FindWindowA, {Quoted(className), Quoted(windowName)});
+}
+
+std::string CloseWindow(WindowHandle window) {
+    return Call(Op::CloseWindow, {Number(window)});
+}
+
+std::string ShowWindow(WindowHandle window, ShowCommand showCommand) {
+    return Call(Op::ShowWindow, {Number(window), Number(static_cast<int>(showCommand))});
+}
+
+std::string mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy, std::uint32_t data,
+                        std::uint32_t extraInfo) {
+    return Call(Op::mouse_event,
+                {Number(flags), Number(dx), Number(dy), Number(data), Number(extraInfo)});
+}
+
+std::string GetAsyncKeyState(int virtualKey) {
+    return Call(Op::GetAsyncKeyState, {Number(virtualKey)});
+}
+
+std::string EnumDisplaySettingsA(const char* deviceName, std::uint32_t modeNumber) {
+    return Call(Op::EnumDisplaySettingsA, {Quoted(deviceName), Number(modeNumber)});
+}
+
+std::string ChangeDisplaySettingsA(std::uint32_t width, std::uint32_t height, std::uint32_t flags) {
+    return Call(Op::ChangeDisplaySettingsA, {Number(width) + "x" + Number(height), Number(flags)});
+}
+
+std::string TimerEnabled(TimerId timer) {
+    return Call(Op::TimerEnabled, {NameOf(timer)});
+}
+
+std::string SetTimerEnabled(TimerId timer, bool enabled) {
+    return Call(Op::SetTimerEnabled, {NameOf(timer), enabled ? "true" : "false"});
+}
+
+std::string SetFormWindowState(WindowState state) {
+    return Call(Op::SetFormWindowState, {NameOf(state)});
+}
+
+std::string FocusForm() {
+    return Call(Op::FocusForm, {});
+}
+
+std::string FormBound(Bound bound) {
+    return Call(Op::FormBound, {NameOf(bound)});
+}
+
+std::string SetFormBound(Bound bound, float twips) {
+    return Call(Op::SetFormBound, {NameOf(bound), Number(twips)});
+}
+
+std::string SetShapeBound(ControlId shape, Bound bound, float twips) {
+    return Call(Op::SetShapeBound, {NameOf(shape), NameOf(bound), Number(twips)});
+}
+
+std::string SetLabelCaption(ControlId label, std::string_view caption) {
+    return Call(Op::SetLabelCaption, {NameOf(label), Quoted(caption)});
+}
+
+std::string SetTextBoxText(ControlId textBox, std::string_view text) {
+    return Call(Op::SetTextBoxText, {NameOf(textBox), Quoted(text)});
+}
+
+std::string CheckBoxValue(ControlId checkBox) {
+    return Call(Op::CheckBoxValue, {NameOf(checkBox)});
+}
+
+std::string ScreenWidth() {
+    return Call(Op::ScreenWidth, {});
+}
+
+std::string ScreenHeight() {
+    return Call(Op::ScreenHeight, {});
+}
+
+std::string TwipsPerPixelX() {
+    return Call(Op::TwipsPerPixelX, {});
+}
+
+std::string TwipsPerPixelY() {
+    return Call(Op::TwipsPerPixelY, {});
+}
+
+// The style as one number, buttons and icon together, as MessageBoxA takes it.
+std::string ShowMessageBox(std::string_view prompt, std::string_view title,
+                           MessageBoxButtons buttons, MessageBoxIcon icon) {
+    return Call(Op::ShowMessageBox,
+                {Quoted(prompt), Quoted(title),
+                 Number(static_cast<unsigned>(buttons) | static_cast<unsigned>(icon))});
+}
+
+std::string StartWindowsProgram(std::string_view programFile, std::string_view commandLine,
+                                ShowCommand showCommand) {
+    return Call(Op::StartWindowsProgram,
+                {Quoted(programFile), Quoted(commandLine), Number(static_cast<int>(showCommand))});
+}
+
+std::string EndProgram() {
+    return Call(Op::EndProgram, {});
+}
+
+std::string IsAnotherInstanceRunning() {
+    return Call(Op::IsAnotherInstanceRunning, {});
+}
+
+std::string GetProgramVersion() {
+    return Call(Op::GetProgramVersion, {});
+}
+
+std::string Failed(std::string call) {
+    return std::move(call) + std::string(kFailed);
+}
+
+bool IsFailed(std::string_view line) {
+    return line.size() >= kFailed.size() && line.substr(line.size() - kFailed.size()) == kFailed;
+}
+
+bool IsCallTo(std::string_view line, Op op) {
+    const std::string_view name = NameOf(op);
+    return line.size() > name.size() && line.substr(0, name.size()) == name &&
+           line[name.size()] == '(';
+}
+
+}  // namespace Logged
 
 }  // namespace palvex::fake

@@ -24,6 +24,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dpi.h"
@@ -215,8 +216,11 @@ public:
     void FailNext(Op op) { FailOnCall(op, 1); }
     void FailOnCall(Op op, int nth) { failOnCall_[op] = nth; }  // nth from now, 1 = next
     void FailAlways(Op op) { failAlways_.insert(op); }
+    // The nth call from now that is logged as `call` (a Logged line) fails, so
+    // that a test names the step that fails, not its place among the calls.
+    void FailCall(std::string call, int nth = 1) { failOnLine_[std::move(call)] = nth; }
 
-    // Every call in order, as "Name(arguments)"; a failed one ends in " -> failed".
+    // Every call in order, as Logged writes it; a failed one as Logged::Failed.
     std::vector<std::string> log;
     std::vector<std::string> CallsTo(Op op) const;
     int CountOf(Op op) const { return static_cast<int>(CallsTo(op).size()); }
@@ -254,8 +258,8 @@ public:
     ProgramVersion GetProgramVersion() override;
 
 private:
-    // Logs the call, then throws if it is set to fail.
-    void Enter(Op op, const std::string& arguments);
+    // Logs the call (its Logged line), then throws if `op` is set to fail.
+    void Enter(Op op, std::string call);
     // Delivers everything due up to and including `until`, in time order.
     void RunClock(std::int64_t until);
     // Delivers one event to the form; the outermost delivery absorbs the end.
@@ -274,6 +278,7 @@ private:
     std::map<WindowHandle, GameWindow> windows_;
     WindowHandle nextHandle_ = 0x10010;
     std::map<Op, int> failOnCall_;
+    std::map<std::string, int> failOnLine_;
     std::set<Op> failAlways_;
     int deliveryDepth_ = 0;
     int openMessageBoxes_ = 0;
@@ -284,5 +289,48 @@ const char* NameOf(Bound bound);
 const char* NameOf(TimerId timer);
 const char* NameOf(ControlId control);
 const char* NameOf(WindowState state);
+
+// How the log writes each call, as "Name(arguments)": the fake logs every call
+// through these, and the tests and the model write the calls they expect with
+// them. Texts stand in double quotes and a null pointer as null; timers,
+// controls, bounds and window states by NameOf; every other value by its
+// number. A display-mode change is written by the size it asks for alone.
+namespace Logged {
+std::string FindWindowA(const char* className, const char* windowName);
+std::string CloseWindow(WindowHandle window);
+std::string ShowWindow(WindowHandle window, ShowCommand showCommand);
+std::string mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy, std::uint32_t data,
+                        std::uint32_t extraInfo);
+std::string GetAsyncKeyState(int virtualKey);
+std::string EnumDisplaySettingsA(const char* deviceName, std::uint32_t modeNumber);
+std::string ChangeDisplaySettingsA(std::uint32_t width, std::uint32_t height, std::uint32_t flags);
+std::string TimerEnabled(TimerId timer);
+std::string SetTimerEnabled(TimerId timer, bool enabled);
+std::string SetFormWindowState(WindowState state);
+std::string FocusForm();
+std::string FormBound(Bound bound);
+std::string SetFormBound(Bound bound, float twips);
+std::string SetShapeBound(ControlId shape, Bound bound, float twips);
+std::string SetLabelCaption(ControlId label, std::string_view caption);
+std::string SetTextBoxText(ControlId textBox, std::string_view text);
+std::string CheckBoxValue(ControlId checkBox);
+std::string ScreenWidth();
+std::string ScreenHeight();
+std::string TwipsPerPixelX();
+std::string TwipsPerPixelY();
+std::string ShowMessageBox(std::string_view prompt, std::string_view title,
+                           MessageBoxButtons buttons, MessageBoxIcon icon);
+std::string StartWindowsProgram(std::string_view programFile, std::string_view commandLine,
+                                ShowCommand showCommand);
+std::string EndProgram();
+std::string IsAnotherInstanceRunning();
+std::string GetProgramVersion();
+
+// A call that failed: its line, then " -> failed".
+std::string Failed(std::string call);
+bool IsFailed(std::string_view line);
+// Whether the line logs a call to `op`, failed or not.
+bool IsCallTo(std::string_view line, Op op);
+}  // namespace Logged
 
 }  // namespace palvex::fake

@@ -2,27 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <utility>
 
 #include "app/form1_design.h"
+#include "tests/fake/tool_calls.h"
 
 namespace palvex::model {
 namespace {
 
 using fake::Op;
-
-constexpr char kLookup[] = R"(FindWindowA(null, "CrossFire"))";
-constexpr char kGameTitle[] = "CrossFire";
-constexpr char kClick[] = "mouse_event(6, 0, 0, 0, 0)";
-constexpr char kMinimize[] = "SetFormWindowState(Minimized)";
-
-// Numbers as the fake writes them in its log.
-std::string Text(double value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
+namespace Logged = fake::Logged;
+namespace calls = fake::calls;
 
 }  // namespace
 
@@ -134,7 +124,7 @@ std::vector<std::string> ToolModel::Click(ControlId control) {
     }
     if (control == ControlId::Command3) {
         // Unguarded.
-        if (!Call(Op::SetFormWindowState, kMinimize)) {
+        if (!Call(Op::SetFormWindowState, calls::MinimizeTheTool())) {
             EndAfterUnexpectedFailure();
         } else {
             SetFormState(WindowState::Minimized);
@@ -144,7 +134,7 @@ std::vector<std::string> ToolModel::Click(ControlId control) {
         // Guarded: a link that cannot be opened is silent.
         const std::string commandLine = "explorer.exe " + std::string(kWebsiteAddress);
         if (Call(Op::StartWindowsProgram,
-                 R"(StartWindowsProgram("explorer.exe", ")" + commandLine + R"(", 1))")) {
+                 Logged::StartWindowsProgram("explorer.exe", commandLine, ShowCommand::Normal))) {
             ++programsStarted_;
         }
     }
@@ -159,7 +149,7 @@ std::vector<std::string> ToolModel::CloseRequest(bool& cancel) {
     calls_.clear();
     cancel = true;
     if (QuestionOpen() || ReportingFailure()) return {};
-    if (!Call(Op::ShowMessageBox, R"(ShowMessageBox("真的要退出吗?", "提示", 4))")) {
+    if (!Call(Op::ShowMessageBox, calls::CloseQuestion())) {
         EndAfterUnexpectedFailure();
         return std::move(calls_);
     }
@@ -190,28 +180,35 @@ std::vector<std::string> ToolModel::BoxAnswered() {
 void ToolModel::Poll(std::int64_t now) {
     // Click pending: nothing else happens. A Timer2 that cannot be read is not pending.
     bool pending = false;
-    if (Call(Op::TimerEnabled, "TimerEnabled(Timer2)")) pending = enabled_.at(TimerId::Timer2);
+    if (Call(Op::TimerEnabled, Logged::TimerEnabled(TimerId::Timer2))) {
+        pending = enabled_.at(TimerId::Timer2);
+    }
     if (pending) return;
 
-    if (Call(Op::FindWindowA, kLookup)) gameWindow = LookUpGame();
+    if (Call(Op::FindWindowA, calls::LookUpTheGame())) gameWindow = LookUpGame();
     Boolean down = kFalse;
-    if (Call(Op::GetAsyncKeyState, "GetAsyncKeyState(120)")) down = f9Down_ ? kTrue : kFalse;
+    if (Call(Op::GetAsyncKeyState, Logged::GetAsyncKeyState(kVirtualKeyF9))) {
+        down = f9Down_ ? kTrue : kFalse;
+    }
     if (down == kFalse) return;
     if (gameWindow == 0) return;  // no game: no change in any state
 
     if (gameInFront == kTrue) {
         // Shown -> Click pending.
         const WindowHandle game = gameWindow;
-        if (Call(Op::CloseWindow, "CloseWindow(" + Text(game) + ")") && windows_.count(game)) {
+        if (Call(Op::CloseWindow, Logged::CloseWindow(game)) && windows_.count(game)) {
             windows_[game].state = WindowState::Minimized;
             if (active_ == game) active_ = 0;
         }
-        if (Call(Op::CheckBoxValue, "CheckBoxValue(C1)") && c1_ == CheckState::Checked) {
+        if (Call(Op::CheckBoxValue, Logged::CheckBoxValue(ControlId::C1)) &&
+            c1_ == CheckState::Checked) {
             SetDisplayResolution(desktopWidthPx, desktopHeightPx);
         }
-        Call(Op::FocusForm, "FocusForm()");
-        if (Call(Op::SetFormWindowState, kMinimize)) SetFormState(WindowState::Minimized);
-        if (Call(Op::SetTimerEnabled, "SetTimerEnabled(Timer2, true)")) {
+        Call(Op::FocusForm, Logged::FocusForm());
+        if (Call(Op::SetFormWindowState, calls::MinimizeTheTool())) {
+            SetFormState(WindowState::Minimized);
+        }
+        if (Call(Op::SetTimerEnabled, Logged::SetTimerEnabled(TimerId::Timer2, true))) {
             SetTimer(TimerId::Timer2, true, now);
         }
         gameInFront = kFalse;
@@ -219,19 +216,20 @@ void ToolModel::Poll(std::int64_t now) {
         // Hidden -> Shown: the display first, then the game, then the click.
         const WindowHandle game = gameWindow;
         SetDisplayResolution(800, 600);
-        if (Call(Op::ShowWindow, "ShowWindow(" + Text(game) + ", 3)") && windows_.count(game)) {
+        if (Call(Op::ShowWindow, Logged::ShowWindow(game, ShowCommand::Maximized)) &&
+            windows_.count(game)) {
             windows_[game].state = WindowState::Maximized;
             active_ = game;
         }
-        if (Call(Op::mouse_event, kClick)) LeftClick();
+        if (Call(Op::mouse_event, calls::LeftClick())) LeftClick();
         gameInFront = kTrue;
     }
 }
 
 // Click pending -> Hidden.
 void ToolModel::DelayedClick() {
-    if (Call(Op::mouse_event, kClick)) LeftClick();
-    if (Call(Op::SetTimerEnabled, "SetTimerEnabled(Timer2, false)")) {
+    if (Call(Op::mouse_event, calls::LeftClick())) LeftClick();
+    if (Call(Op::SetTimerEnabled, Logged::SetTimerEnabled(TimerId::Timer2, false))) {
         SetTimer(TimerId::Timer2, false, now_);
     }
 }
@@ -241,13 +239,12 @@ void ToolModel::DelayedClick() {
 void ToolModel::SetDisplayResolution(std::int32_t width, std::int32_t height) {
     bool listed = false;
     for (int index = 0;; ++index) {
-        if (Call(Op::EnumDisplaySettingsA, "EnumDisplaySettingsA(null, " + Text(index) + ")")) {
+        if (Call(Op::EnumDisplaySettingsA, Logged::EnumDisplaySettingsA(nullptr, index))) {
             listed = index < displayModeCount_;
         }
         if (!listed) break;
     }
-    if (Call(Op::ChangeDisplaySettingsA,
-             "ChangeDisplaySettingsA(" + Text(width) + "x" + Text(height) + ", 0)")) {
+    if (Call(Op::ChangeDisplaySettingsA, Logged::ChangeDisplaySettingsA(width, height, 0))) {
         displayWidth_ = width;
         displayHeight_ = height;
         // A size with a DPI of its own changes it inside the call.
@@ -261,34 +258,35 @@ void ToolModel::SetDisplayResolution(std::int32_t width, std::int32_t height) {
 
 // Start or Waiting -> Present when the game is up. Unguarded.
 void ToolModel::WaitForGame() {
-    if (!Call(Op::FindWindowA, kLookup)) return EndAfterUnexpectedFailure();
+    if (!Call(Op::FindWindowA, calls::LookUpTheGame())) return EndAfterUnexpectedFailure();
     gameWindow = LookUpGame();
     if (gameWindow == 0) return;
-    if (!Call(Op::SetFormWindowState, kMinimize)) return EndAfterUnexpectedFailure();
+    if (!Call(Op::SetFormWindowState, calls::MinimizeTheTool())) {
+        return EndAfterUnexpectedFailure();
+    }
     SetFormState(WindowState::Minimized);
-    if (!Call(Op::SetTimerEnabled, "SetTimerEnabled(Timer5, true)")) {
-        return EndAfterUnexpectedFailure();
-    }
-    SetTimer(TimerId::Timer5, true, now_);
-    if (!Call(Op::SetTimerEnabled, "SetTimerEnabled(Timer4, false)")) {
-        return EndAfterUnexpectedFailure();
-    }
-    SetTimer(TimerId::Timer4, false, now_);
+    HandOver(TimerId::Timer5, TimerId::Timer4);
 }
 
 // Start or Present -> Waiting when the game is gone. Unguarded.
 void ToolModel::WaitForNoGame() {
-    if (!Call(Op::FindWindowA, kLookup)) return EndAfterUnexpectedFailure();
+    if (!Call(Op::FindWindowA, calls::LookUpTheGame())) return EndAfterUnexpectedFailure();
     gameWindow = LookUpGame();
     if (gameWindow != 0) return;
-    if (!Call(Op::SetTimerEnabled, "SetTimerEnabled(Timer4, true)")) {
+    HandOver(TimerId::Timer4, TimerId::Timer5);
+}
+
+// The watcher's turn passes from one timer to the other: the new one is
+// enabled first, then the old one stopped, so that one always runs.
+void ToolModel::HandOver(TimerId to, TimerId from) {
+    if (!Call(Op::SetTimerEnabled, Logged::SetTimerEnabled(to, true))) {
         return EndAfterUnexpectedFailure();
     }
-    SetTimer(TimerId::Timer4, true, now_);
-    if (!Call(Op::SetTimerEnabled, "SetTimerEnabled(Timer5, false)")) {
+    SetTimer(to, true, now_);
+    if (!Call(Op::SetTimerEnabled, Logged::SetTimerEnabled(from, false))) {
         return EndAfterUnexpectedFailure();
     }
-    SetTimer(TimerId::Timer5, false, now_);
+    SetTimer(from, false, now_);
 }
 
 // ---- The window looking after itself -----------------------------------------
@@ -298,11 +296,11 @@ void ToolModel::WaitForNoGame() {
 // Minimized, the window answers its icon's bounds, so the lock asks for the
 // kept size and is refused.
 void ToolModel::LockSize() {
-    if (Call(Op::FormBound, "FormBound(Width)") &&
+    if (Call(Op::FormBound, Logged::FormBound(Bound::Width)) &&
         double{FormBound(Bound::Width)} != double(savedFormWidth)) {
         SetFormBound(Bound::Width, static_cast<float>(savedFormWidth));
     }
-    if (Call(Op::FormBound, "FormBound(Height)") &&
+    if (Call(Op::FormBound, Logged::FormBound(Bound::Height)) &&
         double{FormBound(Bound::Height)} != double(savedFormHeight)) {
         SetFormBound(Bound::Height, static_cast<float>(savedFormHeight));
     }
@@ -321,12 +319,14 @@ float ToolModel::FormBound(Bound bound) const {
 
 // The middle of the screen, unrounded and unclamped, read afresh.
 void ToolModel::Centre() {
-    if (Call(Op::ScreenWidth, "ScreenWidth()") && Call(Op::FormBound, "FormBound(Width)")) {
+    if (Call(Op::ScreenWidth, Logged::ScreenWidth()) &&
+        Call(Op::FormBound, Logged::FormBound(Bound::Width))) {
         SetFormBound(
             Bound::Left,
             static_cast<float>((double{screenWidth()} - double{FormBound(Bound::Width)}) / 2));
     }
-    if (Call(Op::ScreenHeight, "ScreenHeight()") && Call(Op::FormBound, "FormBound(Height)")) {
+    if (Call(Op::ScreenHeight, Logged::ScreenHeight()) &&
+        Call(Op::FormBound, Logged::FormBound(Bound::Height))) {
         SetFormBound(
             Bound::Top,
             static_cast<float>((double{screenHeight()} - double{FormBound(Bound::Height)}) / 2));
@@ -335,12 +335,9 @@ void ToolModel::Centre() {
 
 // A minimized or maximized window refuses to be moved or sized.
 bool ToolModel::SetFormBound(Bound bound, float twips) {
-    if (!Call(Op::SetFormBound,
-              "SetFormBound(" + std::string(fake::NameOf(bound)) + ", " + Text(twips) + ")")) {
-        return false;
-    }
+    if (!Call(Op::SetFormBound, Logged::SetFormBound(bound, twips))) return false;
     if (formState_ != WindowState::Normal) {
-        calls_.back() += " -> failed";
+        calls_.back() = Logged::Failed(std::move(calls_.back()));
         return false;
     }
     const bool changed = form_[bound] != twips;
@@ -363,7 +360,7 @@ bool ToolModel::Call(Op op, std::string entry) {
         return false;
     }
     const bool fails = failing_.erase(op) > 0;
-    calls_.push_back(fails ? std::move(entry) + " -> failed" : std::move(entry));
+    calls_.push_back(fails ? Logged::Failed(std::move(entry)) : std::move(entry));
     return !fails;
 }
 
@@ -371,7 +368,7 @@ bool ToolModel::Call(Op op, std::string entry) {
 // The box is guarded: if even it fails, the end comes at once.
 void ToolModel::EndAfterUnexpectedFailure() {
     if (failing_.erase(Op::ShowMessageBox) > 0) {
-        calls_.push_back(std::string(kAnyErrorBox) + " -> failed");
+        calls_.push_back(Logged::Failed(kAnyErrorBox));
         EndProgram();
         return;
     }
@@ -397,7 +394,7 @@ bool ToolModel::ReportingFailure() const {
 }
 
 void ToolModel::EndProgram() {
-    calls_.push_back("EndProgram()");
+    calls_.push_back(Logged::EndProgram());
     ended_ = true;
     for (auto& [timer, enabled] : enabled_) enabled = false;
 }
@@ -411,7 +408,7 @@ void ToolModel::SetTimer(TimerId timer, bool enabled, std::int64_t now) {
 // Any top-level window whose whole title is the game's; the first the system lists.
 WindowHandle ToolModel::LookUpGame() const {
     for (const auto& [window, game] : windows_) {
-        if (game.title == kGameTitle) return window;
+        if (game.title == calls::kGameTitle) return window;
     }
     return 0;
 }

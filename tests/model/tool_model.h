@@ -120,11 +120,12 @@ private:
     void EndAfterUnexpectedFailure();
     void EndProgram();
 
-    void Poll(std::int64_t now);         // Timer1
-    void DelayedClick();                 // Timer2
-    void Centre();                       // Timer3
-    void WaitForGame();                  // Timer4
-    void WaitForNoGame();                // Timer5
+    void Poll(std::int64_t now);  // Timer1
+    void DelayedClick();          // Timer2
+    void Centre();                // Timer3
+    void WaitForGame();           // Timer4
+    void WaitForNoGame();         // Timer5
+    void HandOver(TimerId to, TimerId from);
     void LockSize();                     // every resize
     void KeepSize();                     // every DPI change
     float FormBound(Bound bound) const;  // what the window answers in its state

@@ -1,52 +1,62 @@
 // The window as the user sees it: a capture of the screen, checked at points
-// and in rectangles taken from the window's design (twips, 15 per pixel).
+// and in rectangles where the window's layout puts its controls, in the
+// colours of its design.
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
 
+#include "app/form1_design.h"
+#include "platform/form/form_layout.h"
 #include "tests/wine/scenarios.h"
 
 namespace palvex_driver {
 namespace {
 
-constexpr Rgb kBackground{0, 64, 0};
-constexpr Rgb kPanel{128, 255, 128};
-constexpr Rgb kButton{0, 192, 0};
-constexpr Rgb kOutline{0, 128, 0};
-constexpr Rgb kBlue{0, 0, 255};
-constexpr Rgb kRed{255, 0, 0};
-constexpr Rgb kWhite{255, 255, 255};
-constexpr Rgb kBrightGreen{0, 255, 0};
+using palvex::ControlId;
 
-constexpr int kTwipsPerPixel = 15;
-constexpr int kFrameLeft = 150, kFrameTop = 390;  // Frame1's offset for its children
+constexpr int kCheckBoxCaptionLeft = 16;  // pixels: the box and its gap come first
 
-// A design rectangle in twips, relative to the client area.
-struct Twips {
-    int left, top, width, height;
+// Only rectangles are checked here, and they do not depend on how wide a text is.
+class RectanglesOnly final : public palvex::TextMeasure {
+public:
+    int Width(const palvex::FontDesign&, std::u16string_view) override { return 0; }
+    int LineHeight(const palvex::FontDesign&) override { return 0; }
 };
-constexpr Twips InFrame(Twips r) {
-    return {r.left + kFrameLeft, r.top + kFrameTop, r.width, r.height};
-}
 
-constexpr Twips kLabel1{2340, 60, 1275, 315};
-constexpr Twips kLabel8{150, 3150, 885, 195};
-constexpr Twips kLabel5 = InFrame({270, 1170, 4875, 195});
-constexpr Twips kLabel7_0 = InFrame({150, 1530, 1335, 195});
-constexpr Twips kLabel7_1 = InFrame({420, 1770, 1005, 195});
-constexpr Twips kText1{1590, 1890, 1305, 240};
-constexpr Twips kText2 = InFrame({1440, 1770, 1305, 210});
-constexpr Twips kCommand3{4080, 2520, 1545, 465};
-constexpr Twips kC1{150, 2790, 3735, 285};  // white on the window, enabled
-constexpr Twips kC2{150, 2520, 1935, 255};  // white on the window, disabled
-constexpr int kCheckBoxCaptionLeft = 16;    // pixels: the box and its gap come first
+// Form1 laid out at the screen's DPI, with S1 fitted to the window's outer size
+// as start-up fits it: 30 twips in, 140 twips short of the outer width and 400
+// of the outer height.
+class Form1Layout {
+public:
+    Form1Layout(int dpi, SIZE outer)
+        : layout_(palvex::Form1Design(), {dpi, dpi}, measure_),
+          twipsPerPixel_(palvex::TwipsPerPixel(dpi)) {
+        layout_.SetShapeBound(ControlId::S1, palvex::Bound::Left, 30);
+        layout_.SetShapeBound(ControlId::S1, palvex::Bound::Top, 30);
+        layout_.SetShapeBound(ControlId::S1, palvex::Bound::Width,
+                              static_cast<float>(outer.cx) * twipsPerPixel_ - 140);
+        layout_.SetShapeBound(ControlId::S1, palvex::Bound::Height,
+                              static_cast<float>(outer.cy) * twipsPerPixel_ - 400);
+    }
 
-// Client pixels covered by a design rectangle, shrunk by inset on each side.
-RECT Pixels(Twips r, int inset = 0) {
-    return {r.left / kTwipsPerPixel + inset, r.top / kTwipsPerPixel + inset,
-            (r.left + r.width + kTwipsPerPixel - 1) / kTwipsPerPixel - inset,
-            (r.top + r.height + kTwipsPerPixel - 1) / kTwipsPerPixel - inset};
+    const palvex::FormLayout& Layout() const { return layout_; }
+    const palvex::ControlDesign& Design(ControlId id) const { return *layout_.Find(id)->design; }
+
+    // Client pixels of a control, shrunk by inset on each side.
+    RECT Pixels(ControlId id, int inset = 0) const {
+        const palvex::PixelRect& r = layout_.Find(id)->formRect;
+        return {r.left + inset, r.top + inset, r.right - inset, r.bottom - inset};
+    }
+
+private:
+    RectanglesOnly measure_;
+    palvex::FormLayout layout_;
+    float twipsPerPixel_;
+};
+
+Rgb Colour(palvex::Rgb c) {
+    return {c.red, c.green, c.blue};
 }
 
 // The capture with client coordinates.
@@ -94,16 +104,6 @@ std::string RectText(const RECT& r) {
     return At(r.left, r.top) + "-" + At(r.right, r.bottom);
 }
 
-void CheckPoints(Report& report, const Client& client, const char* name, Rgb colour,
-                 std::initializer_list<POINT> points) {
-    std::string wrong;
-    for (POINT p : points) {
-        const Rgb seen = client.At(p.x, p.y);
-        if (!Near(seen, colour, 2)) wrong += " " + At(p.x, p.y) + " is " + ToString(seen) + ";";
-    }
-    report.Check(wrong.empty(), name, "expected " + ToString(colour) + ":" + wrong);
-}
-
 void CheckDominant(Report& report, const Client& client, const std::string& name, RECT r,
                    Rgb colour) {
     const auto [seen, share] = client.Dominant(r);
@@ -112,9 +112,8 @@ void CheckDominant(Report& report, const Client& client, const std::string& name
                      std::to_string(int(share * 100)) + "%), expected " + ToString(colour));
 }
 
-void CheckTextColour(Report& report, const Client& client, const std::string& name, Twips label,
+void CheckTextColour(Report& report, const Client& client, const std::string& name, RECT r,
                      Rgb colour) {
-    const RECT r = Pixels(label);
     const int count = client.Count(r, colour, 8);
     report.Check(count >= 8, name,
                  std::to_string(count) + " pixels of " + ToString(colour) + " in " + RectText(r));
@@ -126,16 +125,15 @@ Rgb SysColour(int index) {
 }
 
 // A check box's caption: the pixels right of its box.
-RECT CaptionPixels(Twips checkBox) {
-    RECT r = Pixels(checkBox);
-    r.left += kCheckBoxCaptionLeft;
-    return r;
+RECT CaptionPixels(RECT checkBox) {
+    checkBox.left += kCheckBoxCaptionLeft;
+    return checkBox;
 }
 
 // The caption in the colour that WM_CTLCOLORSTATIC sets: a visual style's
 // check box draws its own (black) text colour instead.
 void CheckCaptionColour(Report& report, const Client& client, const std::string& name,
-                        Twips checkBox, Rgb colour) {
+                        RECT checkBox, Rgb colour) {
     const RECT r = CaptionPixels(checkBox);
     const int count = client.Count(r, colour, 8);
     const int black = client.Count(r, {0, 0, 0}, 24);
@@ -147,7 +145,7 @@ void CheckCaptionColour(Report& report, const Client& client, const std::string&
 // A disabled check box's caption, classic style: embossed, in the 3-D shadow
 // colour over a 3-D highlight copy; a visual style draws it flat in grey.
 void CheckEmbossedCaption(Report& report, const Client& client, const std::string& name,
-                          Twips checkBox) {
+                          RECT checkBox) {
     const RECT r = CaptionPixels(checkBox);
     const Rgb shadow = SysColour(COLOR_3DSHADOW), highlight = SysColour(COLOR_3DHILIGHT);
     const int shadows = client.Count(r, shadow, 2), highlights = client.Count(r, highlight, 2);
@@ -199,8 +197,7 @@ void CheckSunkenTextBox(Report& report, const Client& client, const std::string&
 // A classic check box's box has the same sunken edge on its left: 13 pixels
 // tall, vertically centred in the control.
 void CheckSunkenCheckBox(Report& report, const Client& client, const std::string& name,
-                         Twips checkBox) {
-    const RECT r = Pixels(checkBox);
+                         const RECT& r) {
     const int height = r.bottom - r.top;
     const Rgb shadow = SysColour(COLOR_3DSHADOW), dark = SysColour(COLOR_3DDKSHADOW);
     const int outer = LongestRun(client, {r.left, r.top}, {0, 1}, height, shadow);
@@ -212,29 +209,81 @@ void CheckSunkenCheckBox(Report& report, const Client& client, const std::string
                      " of " + ToString(dark));
 }
 
-// S1: a 2-pixel line at client x or y = 2; its far edges at the window's outer
-// size less 140 and 400 twips, when they fall inside the client area.
-void CheckOutline(Report& report, const Client& client, SIZE clientSize, SIZE outer) {
+// S1: a line of its outline's width along each edge of its rectangle, where
+// that edge falls inside the client area.
+void CheckOutline(Report& report, const Client& client, const Form1Layout& form, SIZE clientSize) {
+    const RECT r = form.Pixels(ControlId::S1);
+    const palvex::ControlDesign& s1 = form.Design(ControlId::S1);
+    const Rgb outline = Colour(*s1.textColour);
     std::string wrong;
     auto line = [&](const char* edge, bool vertical, int at, int along) {
         int count = 0;
         for (int d = -3; d <= 3; ++d) {
             const int x = vertical ? at + d : along, y = vertical ? along : at + d;
-            count += Near(client.At(x, y), kOutline, 2);
+            count += Near(client.At(x, y), outline, 2);
         }
-        if (count != 2) {
+        if (count != s1.outlinePixels) {
             wrong += std::string(" ") + edge + ": " + std::to_string(count) +
                      " outline pixels across " + (vertical ? "x=" : "y=") + std::to_string(at) +
                      " at " + (vertical ? "y=" : "x=") + std::to_string(along) + ";";
         }
     };
-    line("top", false, 2, 40);
-    line("left", true, 2, 100);
-    const double right = 2 + (outer.cx * kTwipsPerPixel - 140.0) / kTwipsPerPixel;
-    const double bottom = 2 + (outer.cy * kTwipsPerPixel - 400.0) / kTwipsPerPixel;
-    if (right < clientSize.cx - 3) line("right", true, int(std::lround(right)) - 1, 100);
-    if (bottom < clientSize.cy - 3) line("bottom", false, int(std::lround(bottom)) - 1, 40);
-    report.Check(wrong.empty(), "S1 outline (0,128,0)", wrong);
+    // Clear of the controls: a tenth of the way along the top, halfway down the left.
+    const int acrossAt = r.left + (r.right - r.left) / 10;
+    const int downAt = r.top + (r.bottom - r.top) / 2;
+    line("top", false, r.top, acrossAt);
+    line("left", true, r.left, downAt);
+    if (r.right < clientSize.cx - 3) line("right", true, r.right - 1, downAt);
+    if (r.bottom < clientSize.cy - 3) line("bottom", false, r.bottom - 1, acrossAt);
+    report.Check(wrong.empty(), "S1 outline " + ToString(outline), wrong);
+}
+
+// The window's own colour wherever no control lies, and Frame1's wherever none
+// of the controls on it does (nor Text1, which lies over it): a grid of points
+// kept 2 pixels clear of every control's edges and of S1's outline.
+void CheckUncovered(Report& report, const Client& client, const Form1Layout& form,
+                    SIZE clientSize) {
+    constexpr int kClear = 2, kStep = 6;
+    const RECT frame = form.Pixels(ControlId::Frame1);
+    const auto around = [&](const RECT& r, int x, int y) {
+        return x >= r.left - kClear && x < r.right + kClear && y >= r.top - kClear &&
+               y < r.bottom + kClear;
+    };
+    const auto within = [&](const RECT& r, int x, int y) {
+        return x >= r.left + kClear && x < r.right - kClear && y >= r.top + kClear &&
+               y < r.bottom - kClear;
+    };
+    const RECT s1 = form.Pixels(ControlId::S1);
+    const int outline = form.Design(ControlId::S1).outlinePixels;
+    const Rgb background = Colour(palvex::Form1Design().background);
+    const Rgb panel = Colour(*form.Design(ControlId::Frame1).background);
+    int checked = 0;
+    std::string wrong;
+    for (int y = 0; y < clientSize.cy; y += kStep) {
+        for (int x = 0; x < clientSize.cx; x += kStep) {
+            bool covered = around(s1, x, y) && !within({s1.left + outline, s1.top + outline,
+                                                        s1.right - outline, s1.bottom - outline},
+                                                       x, y);
+            for (const palvex::ControlLayout& c : form.Layout().Controls()) {
+                const ControlId id = c.design->id;
+                if (id == ControlId::S1) continue;
+                const RECT r = form.Pixels(id);
+                covered |=
+                    id == ControlId::Frame1 ? around(r, x, y) && !within(r, x, y) : around(r, x, y);
+            }
+            if (covered) continue;
+            const Rgb expected = within(frame, x, y) ? panel : background;
+            const Rgb seen = client.At(x, y);
+            ++checked;
+            if (!Near(seen, expected, 2) && wrong.size() < 400) {
+                wrong += " " + At(x, y) + " is " + ToString(seen) + ", expected " +
+                         ToString(expected) + ";";
+            }
+        }
+    }
+    report.Check(wrong.empty() && checked >= 100,
+                 "uncovered window " + ToString(background) + " and Frame1 " + ToString(panel),
+                 std::to_string(checked) + " points checked:" + wrong);
 }
 
 // Captures the window once painting has settled: two captures in a row agree.
@@ -283,40 +332,56 @@ void RunPixels(Context& context) {
 
     const RECT& outer = capture.outer;
     const RECT& clientRect = capture.client;
+    const SIZE clientSize{clientRect.right, clientRect.bottom};
     const Client client(capture.pixels,
                         {capture.origin.x - outer.left, capture.origin.y - outer.top});
-    CheckPoints(report, client, "background (0,64,0)", kBackground,
-                {{6, 100}, {40, 14}, {6, 200}, {300, 14}});
-    CheckPoints(report, client, "Frame1 (128,255,128)", kPanel, {{14, 31}, {210, 131}, {365, 121}});
-    CheckDominant(report, client, "Command3 face (0,192,0)", Pixels(kCommand3, 5), kButton);
-    CheckOutline(report, client, {clientRect.right, clientRect.bottom},
-                 {outer.right - outer.left, outer.bottom - outer.top});
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    const Form1Layout layout(dpi, {outer.right - outer.left, outer.bottom - outer.top});
+    const auto pixels = [&](ControlId id, int inset = 0) { return layout.Pixels(id, inset); };
+    const auto text = [&](ControlId id) { return Colour(*layout.Design(id).textColour); };
+    const auto background = [&](ControlId id) { return Colour(*layout.Design(id).background); };
 
-    CheckTextColour(report, client, "Label7(0) text blue", kLabel7_0, kBlue);
-    CheckTextColour(report, client, "Label7(1) text blue", kLabel7_1, kBlue);
-    CheckTextColour(report, client, "Label5 text red", kLabel5, kRed);
-    CheckTextColour(report, client, "Label1 text white", kLabel1, kWhite);
-    CheckTextColour(report, client, "Label8 text bright green", kLabel8, kBrightGreen);
+    CheckUncovered(report, client, layout, clientSize);
+    CheckDominant(report, client, "Command3 face " + ToString(background(ControlId::Command3)),
+                  pixels(ControlId::Command3, 5), background(ControlId::Command3));
+    CheckOutline(report, client, layout, clientSize);
+
+    struct Text {
+        const char* name;
+        ControlId label;
+    };
+    for (const Text& t : {Text{"Label7(0)", ControlId::Label7_0},
+                          Text{"Label7(1)", ControlId::Label7_1}, Text{"Label5", ControlId::Label5},
+                          Text{"Label1", ControlId::Label1}, Text{"Label8", ControlId::Label8}}) {
+        CheckTextColour(report, client, std::string(t.name) + " text " + ToString(text(t.label)),
+                        pixels(t.label), text(t.label));
+    }
     // Labels have no background of their own: their parent shows around the letters.
-    CheckDominant(report, client, "Label1 transparent on the window", Pixels(kLabel1), kBackground);
-    CheckDominant(report, client, "Label5 transparent on Frame1", Pixels(kLabel5), kPanel);
+    CheckDominant(report, client, "Label1 transparent on the window", pixels(ControlId::Label1),
+                  Colour(palvex::Form1Design().background));
+    CheckDominant(report, client, "Label5 transparent on Frame1", pixels(ControlId::Label5),
+                  background(ControlId::Frame1));
 
     // Read-only text boxes keep the normal window background, and Text1 lies
     // over Frame1 rather than behind it.
     const DWORD window = GetSysColor(COLOR_WINDOW);
     const Rgb windowColour{GetRValue(window), GetGValue(window), GetBValue(window)};
-    CheckDominant(report, client, "Text1 shown over Frame1, not greyed", Pixels(kText1, 3),
-                  windowColour);
-    CheckDominant(report, client, "Text2 not greyed", Pixels(kText2, 3), windowColour);
+    CheckDominant(report, client, "Text1 shown over Frame1, not greyed",
+                  pixels(ControlId::Text1, 3), windowColour);
+    CheckDominant(report, client, "Text2 not greyed", pixels(ControlId::Text2, 3), windowColour);
 
     // Check boxes and text boxes are drawn the classic way, in the colours the tool sets,
     // whatever visual style the exe's Common Controls 6 would bring.
-    CheckCaptionColour(report, client, "C1 caption white, none black", kC1, kWhite);
-    CheckEmbossedCaption(report, client, "C2 caption embossed (disabled)", kC2);
-    CheckSunkenCheckBox(report, client, "C1 box sunken", kC1);
-    CheckSunkenCheckBox(report, client, "C2 box sunken", kC2);
-    CheckSunkenTextBox(report, client, "Text1 sunken edge", Pixels(kText1));
-    CheckSunkenTextBox(report, client, "Text2 sunken edge", Pixels(kText2));
+    CheckCaptionColour(report, client,
+                       "C1 caption " + ToString(text(ControlId::C1)) + ", none black",
+                       pixels(ControlId::C1), text(ControlId::C1));
+    CheckEmbossedCaption(report, client, "C2 caption embossed (disabled)", pixels(ControlId::C2));
+    CheckSunkenCheckBox(report, client, "C1 box sunken", pixels(ControlId::C1));
+    CheckSunkenCheckBox(report, client, "C2 box sunken", pixels(ControlId::C2));
+    CheckSunkenTextBox(report, client, "Text1 sunken edge", pixels(ControlId::Text1));
+    CheckSunkenTextBox(report, client, "Text2 sunken edge", pixels(ControlId::Text2));
 }
 
 void RunWaitWindow(Context& context) {
