@@ -37,6 +37,7 @@ struct FontDesign {
 
 struct ControlDesign {
     ControlId id{};
+    std::string_view name{};  // as the window's code and its tests call it: "Label7(1)"
     ControlKind kind{};
     std::optional<ControlId> parent{};  // a container control (a panel); none: the form
     TwipsRect bounds{};

@@ -524,43 +524,10 @@ const char* NameOf(TimerId timer) {
 }
 
 const char* NameOf(ControlId control) {
-    switch (control) {
-        case ControlId::Text1:
-            return "Text1";
-        case ControlId::C2:
-            return "C2";
-        case ControlId::Command3:
-            return "Command3";
-        case ControlId::C1:
-            return "C1";
-        case ControlId::Frame1:
-            return "Frame1";
-        case ControlId::Text2:
-            return "Text2";
-        case ControlId::Label7_1:
-            return "Label7(1)";
-        case ControlId::Label7_0:
-            return "Label7(0)";
-        case ControlId::Label2:
-            return "Label2";
-        case ControlId::Label5:
-            return "Label5";
-        case ControlId::Label4:
-            return "Label4";
-        case ControlId::L9:
-            return "L9";
-        case ControlId::Label8:
-            return "Label8";
-        case ControlId::Label6:
-            return "Label6";
-        case ControlId::Label1:
-            return "Label1";
-        case ControlId::Label3:
-            return "Label3";
-        case ControlId::S1:
-            return "S1";
+    for (const ControlDesign& design : Form1Design().controls) {
+        if (design.id == control) return design.name.data();  // a literal, so it ends in '\0'
     }
-    return "?";
+    return "no such control";
 }
 
 const char* NameOf(WindowState state) {

@@ -34,33 +34,6 @@ using palvex::FontDesign;
 // 100 % to 200 % display scaling.
 constexpr int kDpis[] = {96, 120, 144, 168, 192};
 
-const char* LabelName(ControlId id) {
-    switch (id) {
-        case ControlId::Label7_1:
-            return "Label7(1)";
-        case ControlId::Label7_0:
-            return "Label7(0)";
-        case ControlId::Label2:
-            return "Label2";
-        case ControlId::Label5:
-            return "Label5";
-        case ControlId::Label4:
-            return "Label4";
-        case ControlId::L9:
-            return "L9";
-        case ControlId::Label8:
-            return "Label8";
-        case ControlId::Label6:
-            return "Label6";
-        case ControlId::Label1:
-            return "Label1";
-        case ControlId::Label3:
-            return "Label3";
-        default:
-            return "a label";
-    }
-}
-
 // The design's fonts made at one DPI, measured in a memory device context.
 class GdiMeasure final : public palvex::TextMeasure {
 public:
@@ -150,7 +123,7 @@ void CheckLabels(Report& report, int dpi, std::vector<std::pair<ControlId, std::
         const palvex::FontDesign& font = *label.font;
         const int lineHeight = measure.LineHeight(font);
         const int width = label.rect.Width(), height = label.rect.Height();
-        const std::string name = std::string(LabelName(id)) + " \"" + Utf8(label.text) + "\"";
+        const std::string name = std::string(label.design->name) + " \"" + Utf8(label.text) + "\"";
         auto note = std::find_if(notes.begin(), notes.end(),
                                  [&](const auto& entry) { return entry.first == id; });
         if (note == notes.end()) note = notes.insert(notes.end(), {id, name + ":"});
