@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -94,14 +93,16 @@ TEST(CodePage936, MakerTextsAreRepresentable) {
 TEST(CodePage936, EveryMakerTextIsChecked) {
     std::ifstream header(PALVEX_SOURCE_DIR "/resources/maker_texts.h");
     ASSERT_TRUE(header) << "cannot read resources/maker_texts.h";
-    std::stringstream content;
-    content << header.rdbuf();
-    const std::string source = content.str();
-    const std::regex define(R"(#define\s+(PALVEX_\w+)\s+")");
+    // Each line "#define PALVEX_NAME "text"": its name. (No std::regex: GCC 12
+    // warns inside it under the sanitizers.)
     std::set<std::string> defined, checked;
-    for (auto match = std::sregex_iterator(source.begin(), source.end(), define);
-         match != std::sregex_iterator(); ++match) {
-        defined.insert((*match)[1]);
+    for (std::string line; std::getline(header, line);) {
+        std::istringstream words(line);
+        std::string directive, name, value;
+        if (words >> directive >> name >> value && directive == "#define" &&
+            name.rfind("PALVEX_", 0) == 0 && value.front() == '"') {
+            defined.insert(name);
+        }
     }
     for (const NamedText& text : kMakerTexts) checked.insert(text.where);
     EXPECT_FALSE(defined.empty());
