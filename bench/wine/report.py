@@ -6,6 +6,7 @@ that scripts/bench gathered in one work directory:
   commands.txt        the commands that were run, one a line
   load.txt            "seconds load1 other_wineservers" samples taken during the run
   sizes.txt           "program bytes"
+  size.json           bench/size/exe_breakdown.py's breakdown of PalvexCF.exe by part
   wine/idle.txt       from bench/wine/measure (NA for a figure that could not be read)
   wine/startup.txt    from bench/wine/measure: "round cycle program ms"
   wine/unreadable.txt from bench/wine/measure: the figures that could not be read, and why
@@ -23,8 +24,10 @@ PRESSES is how many presses each way each reaction scenario was asked for
 reaction times than that either way: it is written as unreadable or short, its
 target not met, never counted as zero.
 """
+import json
 import math
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -249,6 +252,99 @@ def histogram_png(series, path):
         os.unlink(name)
 
 
+SIZE_MARK = "size-breakdown"
+
+
+def previous_breakdown(page):
+    """The breakdown that the page being replaced recorded, with its commit, or None."""
+    try:
+        with open(page, encoding="utf-8") as f:
+            text = f.read()
+    except FileNotFoundError:
+        return None
+    m = re.search(r"<!-- %s (\{.*?\}) -->" % SIZE_MARK, text)
+    if not m:
+        return None
+    try:
+        return json.loads(m.group(1))
+    except ValueError:
+        return None
+
+
+def size_section(w, size, previous, commit):
+    """Where each byte of the exe goes, and what changed since the page before."""
+    w("## Where the exe's bytes go")
+    w("")
+    if not size:
+        w("*No breakdown of the exe in this run (see the failed steps above).*")
+        w("")
+        return
+    total = size["bytes"]
+    w("PalvexCF.exe is %d bytes (%.1f KiB; target under %d bytes, %s). Each section of the "
+      "file is split among the input files that the linker's map (`-Wl,-Map`, "
+      "`PALVEX_LINK_MAP=ON`) places in it, by `bench/size/exe_breakdown.py`; what the map "
+      "places nowhere (the PE headers, alignment fill, each section rounded up to 512 bytes) "
+      "is *headers and alignment*. Code counts with its unwind tables (`.eh_frame`), which "
+      "keep every function of an object that is linked."
+      % (total, total / 1024, SIZE_LIMIT_BYTES, "met" if total < SIZE_LIMIT_BYTES else
+         "**not met**"))
+    w("")
+    before = previous.get("parts", {}) if previous else {}
+    since = previous.get("commit") if previous else None
+    parts = sorted(size["parts"].items(), key=lambda p: -p[1]["bytes"])
+    names = [n for n, _ in parts] + [n for n in before if n not in size["parts"]]
+    head = "| part | bytes | KiB | share |"
+    rule = "|---|---:|---:|---:|"
+    if previous:
+        head += " since %s (bytes) |" % (since or "the page before")
+        rule += "---:|"
+    w(head)
+    w(rule)
+    for name in names:
+        now = size["parts"].get(name, {"bytes": 0})["bytes"]
+        row = "| %s | %d | %.1f | %.1f %% |" % (name, now, now / 1024, 100 * now / total)
+        if previous:
+            row += " %+d |" % (now - before.get(name, {"bytes": 0})["bytes"])
+        w(row)
+    row = "| **the exe** | **%d** | **%.1f** | 100 %% |" % (total, total / 1024)
+    if previous:
+        row += " **%+d** |" % (total - previous.get("bytes", 0))
+    w(row)
+    w("")
+    if previous:
+        grew = []
+        for name in names:
+            files_now = size["parts"].get(name, {}).get("files", {})
+            files_then = before.get(name, {}).get("files", {})
+            for f in set(files_now) | set(files_then):
+                d = files_now.get(f, 0) - files_then.get(f, 0)
+                if d:
+                    grew.append((d, f))
+        grew.sort(reverse=True)
+        if grew:
+            w("What changed since %s, file by file (bytes): " % (since or "the page before")
+              + ", ".join("`%s` %+d" % (f, d) for d, f in grew if d > 0)
+              + ("; smaller: " + ", ".join("`%s` %+d" % (f, d) for d, f in grew if d < 0)
+                 if any(d < 0 for d, _ in grew) else "") + ".")
+        else:
+            w("No input file changed size since %s." % (since or "the page before"))
+        w("")
+    w("<details><summary>Each part, file by file</summary>")
+    w("")
+    w("| part | input file | bytes |")
+    w("|---|---|---:|")
+    for name, p in parts:
+        for f, n in sorted(p["files"].items(), key=lambda x: -x[1]):
+            w("| %s | `%s` | %d |" % (name, f, n))
+    w("")
+    w("</details>")
+    w("")
+    record = {"commit": commit, "bytes": total,
+              "parts": {n: {"bytes": p["bytes"], "files": p["files"]} for n, p in parts}}
+    w("<!-- %s %s -->" % (SIZE_MARK, json.dumps(record, sort_keys=True, separators=(",", ":"))))
+    w("")
+
+
 def main():
     if len(sys.argv) not in (4, 5) or (len(sys.argv) == 5 and not sys.argv[4].isdigit()):
         sys.exit(__doc__)
@@ -275,6 +371,9 @@ def main():
         if len(f) == 2:
             times.setdefault(f[0], []).append(float(f[1]))
     load = [line.split() for line in read_lines(os.path.join(work, "load.txt"))]
+    size_path = os.path.join(work, "size.json")
+    size = json.load(open(size_path, encoding="utf-8")) if os.path.exists(size_path) else None
+    previous = previous_breakdown(page)
     logic_path = os.path.join(work, "logic", "logic.md")
     logic = open(logic_path, encoding="utf-8").read().strip() if os.path.exists(logic_path) else None
 
@@ -481,6 +580,8 @@ def main():
         w("")
         w("</details>")
         w("")
+
+    size_section(w, size, previous, dict(machine).get("commit"))
 
     # ---- reaction
     w("## Reaction to F9 under Wine")
