@@ -10,6 +10,8 @@ that scripts/bench gathered in one work directory:
   wine/idle.txt       from bench/wine/measure (NA for a figure that could not be read)
   wine/startup.txt    from bench/wine/measure: "round cycle program ms"
   wine/unreadable.txt from bench/wine/measure: the figures that could not be read, and why
+  wine/marks.txt      from bench/wine/measure: "round cycle program ms step", the start-up
+                      marks of the tool and labels in a build with marks
   reaction-times.txt  "minimize MS" / "show MS" lines from the driver's "reaction"
   fullscreen-times.txt  "KIND minimize|show MS" from the full-screen stand-ins' scenarios
                       (fullscreen-reaction-KIND)
@@ -145,6 +147,27 @@ def memory_breakdown(work):
     return result
 
 
+def memory_difference(w, work):
+    """The files whose resident pages the tool holds beyond labels', in the last round."""
+    tool, labels = dict(), dict()
+    for rows, name in ((tool, "tool"), (labels, "labels")):
+        for kb, path in top_files(work, name):
+            rows[path] = kb
+    if not tool or not labels:
+        return
+    diff = sorted(((tool.get(p, 0) - labels.get(p, 0), p) for p in set(tool) | set(labels)),
+                  reverse=True)
+    w("### Where the tool's extra memory goes")
+    w("")
+    w("Resident memory by file (or `[heap]` and the like) at the end of the last round's idle "
+      "count, of the 60 largest of each program: PalvexCF.exe minus labels, in MB. "
+      + ", ".join("`%s` %+.2f" % (os.path.basename(p), d / 1024) for d, p in diff if d >= 100)
+      + ("; less than labels: " + ", ".join("`%s` %+.2f" % (os.path.basename(p), d / 1024)
+                                             for d, p in diff if d <= -100)
+         if any(d <= -100 for d, _ in diff) else "") + ".")
+    w("")
+
+
 def top_files(work, name):
     paths = memory_files(work, name)
     if not paths:
@@ -253,6 +276,99 @@ def histogram_png(series, path):
 
 
 SIZE_MARK = "size-breakdown"
+
+STEP_NAMES = {
+    "entered": "process start to the program's entry (loader, DLLs, C runtime)",
+    "display opened": "the display opened (labels' first GetDC; the tool's happens "
+                      "before its entry, when COMCTL32 registers its classes)",
+    "fonts": "fonts made",
+    "laid out": "layout (FormLayout; labels: the texts' places)",
+    "classes registered": "common controls, window classes, icons, hand cursor",
+    "form created": "the top-level window created",
+    "child windows created": "the controls' windows created (CreateWindowExW, fonts, states)",
+    "visual styles off": "visual styles off for the check boxes and text boxes",
+    "controls created": "the controls stacked in their order",
+    "link tooltips": "keyboard focus, the link labels' tooltip window and tools",
+    "window built": "timers",
+    "single-instance check": "single-instance check",
+    "loaded": "the rest of the start-up procedure (captions, text boxes)",
+    "centred": "centred (SetWindowPos)",
+    "visible": "ShowWindow: the window visible, where the start-up time above ends",
+    "first paint": "first paint of the window",
+    "shown": "the rest of the show (UpdateWindow: the controls painted; the first focus)",
+}
+
+
+def marks_section(w, lines):
+    """Where each start-up millisecond goes: the marks of the tool and labels."""
+    starts = {}  # (program, round, cycle) -> {step: ms}
+    for line in lines:
+        f = line.split(None, 4)
+        if len(f) == 5:
+            starts.setdefault((f[2], f[0], f[1]), {})[f[4]] = float(f[3])
+    if not starts:
+        return
+    w("### Where each start-up millisecond goes")
+    w("")
+    w("The tool and labels once more, from a build with start-up marks "
+      "(`PALVEX_STARTUP_MARKS=ON`, `platform/windows/startup_marks.h`), started by the same "
+      "timer in the same prefix, turn by turn: each program notes the performance counter "
+      "at each step of its start, which the timer reads from shared memory once the window is "
+      "shown and painted. *At* is the median over the starts of the milliseconds from just "
+      "before `CreateProcessW` to the mark; *step* the median of the time since the "
+      "program's previous mark; *the tool's extra* is, for each mark both programs make, the "
+      "median over the cycles of how much more the tool took than labels since the mark "
+      "before it that both make (paired, start by start). A step that labels does not have "
+      "is the tool's alone, counted in the next mark both make.")
+    w("")
+    per = {}  # program -> list of {step: ms}
+    for (program, _, _), marks in sorted(starts.items()):
+        per.setdefault(program, []).append(marks)
+    cycles = {}  # (round, cycle) -> program -> marks
+    for (program, r, c), marks in starts.items():
+        cycles.setdefault((r, c), {})[program] = marks
+
+    def median_at(program, step):
+        values = [m[step] for m in per.get(program, []) if step in m]
+        return statistics.median(values) if values else None
+
+    def median_step(program, step):
+        values = []
+        for m in per.get(program, []):
+            if step not in m:
+                continue
+            before = [v for s, v in m.items() if v < m[step]]
+            values.append(m[step] - max(before) if before else m[step])
+        return statistics.median(values) if values else None
+
+    order = sorted({s for m in per.get("tool", []) for s in m},
+                   key=lambda s: median_at("tool", s))
+    common = [s for s in order if median_at("labels", s) is not None]
+    w("| step, ending at its mark | tool: at (ms) | tool: step (ms) | labels: at (ms) "
+      "| labels: step (ms) | the tool's extra (ms) |")
+    w("|---|---:|---:|---:|---:|---:|")
+    previous = None
+    for step in order:
+        extra = ""
+        if step in common:
+            diffs = []
+            for both in cycles.values():
+                t, l = both.get("tool", {}), both.get("labels", {})
+                if step in t and step in l and (previous is None or (previous in t and previous in l)):
+                    d = t[step] - l[step]
+                    if previous is not None:
+                        d -= t[previous] - l[previous]
+                    diffs.append(d)
+            extra = "%+.1f" % statistics.median(diffs) if diffs else ""
+            previous = step
+        la, ls = median_at("labels", step), median_step("labels", step)
+        w("| %s (`%s`) | %.1f | %.1f | %s | %s | %s |"
+          % (STEP_NAMES.get(step, step), step, median_at("tool", step), median_step("tool", step),
+             "" if la is None else "%.1f" % la, "" if ls is None else "%.1f" % ls, extra))
+    w("")
+    w("%d starts of the tool and %d of labels with marks." % (len(per.get("tool", [])),
+                                                               len(per.get("labels", []))))
+    w("")
 
 
 def previous_breakdown(page):
@@ -557,6 +673,8 @@ def main():
             "ratio can be trusted on this machine in this run; labels / floor %s is what the text "
             "costs." % (cell(paired("limit", "floor"), "%.2f"), cell(paired("labels", "floor"), "%.2f")))
         w("")
+        marks_section(w, read_lines(os.path.join(work, "wine", "marks.txt")))
+        memory_difference(w, work)
         w("<details><summary>Each round</summary>")
         w("")
         w("| round | program | utime+stime (ms/s) | schedstat: process + wineserver (ms/s) "
