@@ -14,13 +14,17 @@
 // are, so that every handler of the tool treats it as it would them. The tool
 // catches only OperationFailed (a guarded step), std::exception and the rest
 // (the program-wide handlers, which report what() and end the program).
+//
+// Only with libstdc++ (MinGW); other standard libraries keep their own.
+#include <exception>
+
+#if defined(__GLIBCXX__)
 #include <bits/functexcept.h>
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstddef>
 #include <cstring>
-#include <exception>
 #include <new>
 #include <typeinfo>
 
@@ -103,3 +107,4 @@ void __throw_out_of_range_fmt(const char* format, ...) {
 }
 
 }  // namespace std
+#endif
