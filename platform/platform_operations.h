@@ -12,8 +12,10 @@
 // reports it and ends the program.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <stdexcept>
+#include <exception>
 #include <string_view>
 
 #include "platform/display_mode_record.h"
@@ -103,9 +105,20 @@ struct ProgramVersion {
     std::int16_t revision = 0;
 };
 
-class OperationFailed : public std::runtime_error {
+// What failed, in words, held in the exception itself: copying it, as a throw
+// does, never allocates and cannot fail. Words longer than the buffer are cut
+// at its end (no failure of the tool comes near that length).
+class OperationFailed : public std::exception {
 public:
-    using std::runtime_error::runtime_error;
+    explicit OperationFailed(std::string_view what) noexcept {
+        const std::size_t length = std::min(what.size(), sizeof what_ - 1);
+        std::copy_n(what.data(), length, what_);
+        what_[length] = '\0';
+    }
+    [[nodiscard]] const char* what() const noexcept override { return what_; }
+
+private:
+    char what_[512];
 };
 
 // What the program-wide handler says, above the failure's own words, before it

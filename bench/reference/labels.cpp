@@ -78,11 +78,13 @@ void Paint(HDC dc) {
 void bench_reference::OnTick(HWND, UINT_PTR) {}
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    palvex::win32::StartupMark("entered");
     const FormDesign& design = palvex::Form1Design();
     HDC screen = GetDC(nullptr);
     const int dpiX = GetDeviceCaps(screen, LOGPIXELSX);
     const int dpiY = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
+    palvex::win32::StartupMark("display opened");
 
     // One font for each distinct design, as the tool makes them.
     std::vector<std::pair<const FontDesign*, HFONT>> fonts;
@@ -93,6 +95,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         fonts.emplace_back(font, CreateDesignFont(font ? *font : design.defaultFont, dpiY));
         return fonts.back().second;
     };
+
+    const auto drawn = [](const ControlDesign& control) {
+        return !control.text.empty() && control.kind != ControlKind::Panel &&
+               control.kind != ControlKind::Shape;
+    };
+    // The fonts of the texts drawn, before their places, as the tool makes its
+    // fonts before it lays out (the same fonts, in the order the texts use them).
+    for (auto control = design.controls.rbegin(); control != design.controls.rend(); ++control) {
+        if (drawn(*control)) fontFor(control->font);
+    }
+    palvex::win32::StartupMark("fonts");
 
     RECT frame{};
     for (const ControlDesign& control : design.controls) {
@@ -105,10 +118,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     }
     drawing.frame = frame;
     for (auto control = design.controls.rbegin(); control != design.controls.rend(); ++control) {
-        if (control->text.empty() || control->kind == ControlKind::Panel ||
-            control->kind == ControlKind::Shape) {
-            continue;
-        }
+        if (!drawn(*control)) continue;
         const int dx = control->parent == palvex::ControlId::Frame1 ? frame.left : 0;
         const int dy = control->parent == palvex::ControlId::Frame1 ? frame.top : 0;
         const RECT at{dx + Pixels(control->bounds.left, dpiX),
@@ -120,6 +130,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                                  fontFor(control->font)});
     }
 
+    palvex::win32::StartupMark("laid out");
     const std::wstring title = Wide(design.title);
     const bench_reference::Look look{title.c_str(), Pixels(design.clientWidth, dpiX),
                                      Pixels(design.clientHeight, dpiY),

@@ -1,10 +1,14 @@
 // The skeleton that the reference programs share: one top-level window and
 // the tool's five timers, with the tool's intervals and enabled states at
 // start. What a tick does is the program's own OnTick; a program that draws
-// passes a Look (the labels program), the others none.
+// passes a Look (the labels program), the others none. In a build with start-up
+// marks, each notes the steps that the tool notes too
+// (platform/windows/startup_marks.h).
 #pragma once
 
 #include <windows.h>
+
+#include "platform/windows/startup_marks.h"
 
 namespace bench_reference {
 
@@ -49,6 +53,7 @@ inline LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
                 look->paint(dc);
                 EndPaint(window, &paint);
             }
+            palvex::win32::StartupMark("first paint");
             return 0;
         case WM_DESTROY:
             PostQuitMessage(0);
@@ -79,10 +84,14 @@ inline int Run(HINSTANCE instance, const wchar_t* name, const Look* drawn = null
         CreateWindowExW(0, name, look ? look->title : name, style, CW_USEDEFAULT, CW_USEDEFAULT,
                         width, height, nullptr, nullptr, instance, nullptr);
     if (!window) return 1;
+    palvex::win32::StartupMark("form created");
     for (const TimerStart& timer : kTimers) {
         if (timer.enabled && !SetTimer(window, timer.id, timer.intervalMs, nullptr)) return 1;
     }
+    palvex::win32::StartupMark("window built");
     ShowWindow(window, SW_SHOWNORMAL);
+    palvex::win32::StartupMark("visible");
+    palvex::win32::StartupMark("shown");
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);

@@ -6,12 +6,19 @@ that scripts/bench gathered in one work directory:
   commands.txt        the commands that were run, one a line
   load.txt            "seconds load1 other_wineservers" samples taken during the run
   sizes.txt           "program bytes"
+  size.json           bench/size/exe_breakdown.py's breakdown of PalvexCF.exe by part
   wine/idle.txt       from bench/wine/measure (NA for a figure that could not be read)
   wine/startup.txt    from bench/wine/measure: "round cycle program ms"
   wine/unreadable.txt from bench/wine/measure: the figures that could not be read, and why
-  reaction-times.txt  "minimize MS" / "show MS" lines from the driver's "reaction"
+  wine/marks.txt      from bench/wine/measure: "round cycle program ms step", the start-up
+                      marks of the tool and labels in a build with marks
+  reaction-times.txt  "minimize MS" / "show MS" / "switch MS" lines from the driver's
+                      "reaction", the tool's, and the same after "limit " for the limit's
   fullscreen-times.txt  "KIND minimize|show MS" from the full-screen stand-ins' scenarios
-                      (fullscreen-reaction-KIND)
+                      (fullscreen-reaction-KIND), the tool's
+  fullscreen-limit-times.txt  the same, the reaction limit's
+  limit-calls.txt     "KIND minimize|show SWITCH_MS CALLS_MS": how long the limit's display
+                      switch and all its calls took in each tick that acted
   fullscreen.txt      which of them this commit has, and which scenarios ran
   logic/logic.md      bench/logic/run's fragment (may be missing)
   status.txt          "step: message" lines for steps that failed
@@ -23,8 +30,10 @@ PRESSES is how many presses each way each reaction scenario was asked for
 reaction times than that either way: it is written as unreadable or short, its
 target not met, never counted as zero.
 """
+import json
 import math
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -36,8 +45,8 @@ MEMORY_TO_LABELS = 1.10
 STARTUP_TO_LABELS = 1.10
 MIN_PRESSES = 60
 SIZE_LIMIT_BYTES = 200 * 1024
-REACTION_MEDIAN_MS = 55
-REACTION_MAX_MS = 105
+REACTION_TO_LIMIT = 1.05
+POLL_MS = 100
 
 NAMES = {"floor": "floor", "labels": "labels", "limit": "limit", "tool": "PalvexCF.exe"}
 FULLSCREEN = (("d3d9", "Direct3D 9"), ("dxgi", "DXGI"), ("modeset", "mode-setter"))
@@ -65,6 +74,21 @@ def percentile(values, p):
     ordered = sorted(values)
     rank = max(1, math.ceil(p / 100 * len(ordered)))
     return ordered[rank - 1]
+
+
+def ratio_interval(a, b, statistic, rounds=2000):
+    """The 90 % bootstrap interval of statistic(a) / statistic(b), each resampled
+    on its own (a fixed seed, so that a page is the same from the same figures)."""
+    import random
+    rng = random.Random(20240611)
+    ratios = []
+    for _ in range(rounds):
+        sa = statistic([rng.choice(a) for _ in a])
+        sb = statistic([rng.choice(b) for _ in b])
+        if sb:
+            ratios.append(sa / sb)
+    ratios.sort()
+    return ratios[int(0.05 * len(ratios))], ratios[int(0.95 * len(ratios)) - 1]
 
 
 def met(ok):
@@ -142,6 +166,29 @@ def memory_breakdown(work):
     return result
 
 
+def memory_difference(w, work):
+    """The files whose resident pages the tool holds beyond labels', in the last round."""
+    tool, labels = dict(), dict()
+    for rows, name in ((tool, "tool"), (labels, "labels")):
+        for kb, path in top_files(work, name):
+            # Each program has a prefix of its own: the same file under each.
+            path = re.sub(r"/prefix-[^/]+/", "/PREFIX/", path)
+            rows[path] = rows.get(path, 0) + kb
+    if not tool or not labels:
+        return
+    diff = sorted(((tool.get(p, 0) - labels.get(p, 0), p) for p in set(tool) | set(labels)),
+                  reverse=True)
+    w("### Where the tool's extra memory goes")
+    w("")
+    w("Resident memory by file (or `[heap]` and the like) at the end of the last round's idle "
+      "count, of the 60 largest of each program: PalvexCF.exe minus labels, in MB. "
+      + ", ".join("`%s` %+.2f" % (os.path.basename(p), d / 1024) for d, p in diff if d >= 100)
+      + ("; less than labels: " + ", ".join("`%s` %+.2f" % (os.path.basename(p), d / 1024)
+                                             for d, p in diff if d <= -100)
+         if any(d <= -100 for d, _ in diff) else "") + ".")
+    w("")
+
+
 def top_files(work, name):
     paths = memory_files(work, name)
     if not paths:
@@ -154,10 +201,12 @@ def top_files(work, name):
     return rows
 
 
-def histogram_png(series, path):
+def histogram_png(series, path, limits=None):
     """One panel per stand-in and direction that has figures (rows: stand-ins,
     columns: minimize, show), 5 ms bins, drawn with ImageMagick. series is a
-    list of (title, {"minimize": [...], "show": [...]})."""
+    list of (title, {"minimize": [...], "show": [...]}); limits gives the
+    reaction limit's figures the same way, by title, drawn as its median."""
+    limits = limits or {}
     rows = [(title, t) for title, t in series if any(t.values())]
     missing = [title for title, t in series if not any(t.values())]
     panel_w, panel_h, gap_x, gap_y = 400, 150, 70, 70
@@ -165,7 +214,7 @@ def histogram_png(series, path):
     width = left + 2 * panel_w + gap_x + right
     height = top + len(rows) * (panel_h + gap_y) + (30 if missing else 10)
     all_values = [v for _, t in rows for vs in t.values() for v in vs]
-    top_max = max([REACTION_MAX_MS + 10] + all_values)
+    top_max = max([POLL_MS + 20] + all_values)
     bin_ms = 5
     bins = math.ceil(top_max / bin_ms)
     x_span = bins * bin_ms
@@ -182,8 +231,8 @@ def histogram_png(series, path):
         "text %d 46 'minimize: to the game iconic (full screen: and the desktop at its mode); "
         "show: to the game maximized (GDI) or its first frame after the reset (full screen)'"
         % left,
-        "text %d 60 'bins of %d ms; solid line: median; dashed: the targets %d ms (median) and "
-        "%d ms (max)'" % (left, bin_ms, REACTION_MEDIAN_MS, REACTION_MAX_MS),
+        "text %d 60 'bins of %d ms; solid line: the tool\\'s median; dashed: the reaction "
+        "limit\\'s median'" % (left, bin_ms),
     ]
     for row, (title, t) in enumerate(rows):
         for col, direction in enumerate(("minimize", "show")):
@@ -217,7 +266,9 @@ def histogram_png(series, path):
                                   x_of((b + 1) * bin_ms) - 0.5, y1))
             mvg += ["push graphic-context", "stroke #444444", "stroke-width 1.5",
                     "stroke-dasharray 6 4", "fill none"]
-            for ms in (REACTION_MEDIAN_MS, REACTION_MAX_MS):
+            limit_values = limits.get(title, {}).get(direction, [])
+            if limit_values:
+                ms = statistics.median(limit_values)
                 mvg.append("line %.1f %d %.1f %d" % (x_of(ms), y0, x_of(ms), y1))
             mvg.append("pop graphic-context")
             if values:
@@ -249,6 +300,199 @@ def histogram_png(series, path):
         os.unlink(name)
 
 
+SIZE_MARK = "size-breakdown"
+
+STEP_NAMES = {
+    "entered": "process start to the program's entry (loader, DLLs, C runtime)",
+    "display opened": "the display opened (labels' first GetDC; the tool's happens "
+                      "before its entry, when COMCTL32 registers its classes)",
+    "fonts": "fonts made",
+    "laid out": "layout (FormLayout; labels: the texts' places)",
+    "classes registered": "common controls, window classes, icons, hand cursor",
+    "form created": "the top-level window created",
+    "child windows created": "the controls' windows created (CreateWindowExW, fonts, states)",
+    "visual styles off": "visual styles off for the check boxes and text boxes",
+    "controls created": "the controls stacked in their order",
+    "link tooltips": "keyboard focus, the link labels' tooltip window and tools",
+    "window built": "timers",
+    "single-instance check": "single-instance check",
+    "loaded": "the rest of the start-up procedure (captions, text boxes)",
+    "centred": "centred (SetWindowPos)",
+    "visible": "ShowWindow: the window visible, where the start-up time above ends",
+    "first paint": "first paint of the window",
+    "shown": "the rest of the show (UpdateWindow: the controls painted; the first focus)",
+}
+
+
+def marks_section(w, lines):
+    """Where each start-up millisecond goes: the marks of the tool and labels."""
+    starts = {}  # (program, round, cycle) -> {step: ms}
+    for line in lines:
+        f = line.split(None, 4)
+        if len(f) == 5:
+            starts.setdefault((f[2], f[0], f[1]), {})[f[4]] = float(f[3])
+    if not starts:
+        return
+    w("### Where each start-up millisecond goes")
+    w("")
+    w("The tool and labels once more, from a build with start-up marks "
+      "(`PALVEX_STARTUP_MARKS=ON`, `platform/windows/startup_marks.h`), started by the same "
+      "timer in the same prefix, turn by turn: each program notes the performance counter "
+      "at each step of its start, which the timer reads from shared memory once the window is "
+      "shown and painted. *At* is the median over the starts of the milliseconds from just "
+      "before `CreateProcessW` to the mark; *step* the median of the time since the "
+      "program's previous mark; *the tool's extra* is, for each mark both programs make, the "
+      "median over the cycles of how much more the tool took than labels since the mark "
+      "before it that both make (paired, start by start). A step that labels does not have "
+      "is the tool's alone, counted in the next mark both make.")
+    w("")
+    per = {}  # program -> list of {step: ms}
+    for (program, _, _), marks in sorted(starts.items()):
+        per.setdefault(program, []).append(marks)
+    cycles = {}  # (round, cycle) -> program -> marks
+    for (program, r, c), marks in starts.items():
+        cycles.setdefault((r, c), {})[program] = marks
+
+    def median_at(program, step):
+        values = [m[step] for m in per.get(program, []) if step in m]
+        return statistics.median(values) if values else None
+
+    def median_step(program, step):
+        values = []
+        for m in per.get(program, []):
+            if step not in m:
+                continue
+            before = [v for s, v in m.items() if v < m[step]]
+            values.append(m[step] - max(before) if before else m[step])
+        return statistics.median(values) if values else None
+
+    order = sorted({s for m in per.get("tool", []) for s in m},
+                   key=lambda s: median_at("tool", s))
+    common = [s for s in order if median_at("labels", s) is not None]
+    # A step of labels' alone goes just before the next step both make.
+    for step in sorted({s for m in per.get("labels", []) for s in m} - set(order),
+                       key=lambda s: median_at("labels", s)):
+        later = [s for s in common if median_at("labels", s) >= median_at("labels", step)]
+        order.insert(order.index(later[0]) if later else len(order), step)
+    w("| step, ending at its mark | tool: at (ms) | tool: step (ms) | labels: at (ms) "
+      "| labels: step (ms) | the tool's extra (ms) |")
+    w("|---|---:|---:|---:|---:|---:|")
+    previous = None
+    for step in order:
+        extra = ""
+        if step in common:
+            diffs = []
+            for both in cycles.values():
+                t, l = both.get("tool", {}), both.get("labels", {})
+                if step in t and step in l and (previous is None or (previous in t and previous in l)):
+                    d = t[step] - l[step]
+                    if previous is not None:
+                        d -= t[previous] - l[previous]
+                    diffs.append(d)
+            extra = "%+.1f" % statistics.median(diffs) if diffs else ""
+            previous = step
+        ta, ts = median_at("tool", step), median_step("tool", step)
+        la, ls = median_at("labels", step), median_step("labels", step)
+        w("| %s (`%s`) | %s | %s | %s | %s | %s |"
+          % (STEP_NAMES.get(step, step), step, "" if ta is None else "%.1f" % ta,
+             "" if ts is None else "%.1f" % ts, "" if la is None else "%.1f" % la,
+             "" if ls is None else "%.1f" % ls, extra))
+    w("")
+    w("%d starts of the tool and %d of labels with marks." % (len(per.get("tool", [])),
+                                                               len(per.get("labels", []))))
+    w("")
+
+
+def previous_breakdown(page):
+    """The breakdown that the page being replaced recorded, with its commit, or None."""
+    try:
+        with open(page, encoding="utf-8") as f:
+            text = f.read()
+    except FileNotFoundError:
+        return None
+    m = re.search(r"<!-- %s (\{.*?\}) -->" % SIZE_MARK, text)
+    if not m:
+        return None
+    try:
+        return json.loads(m.group(1))
+    except ValueError:
+        return None
+
+
+def size_section(w, size, previous, commit):
+    """Where each byte of the exe goes, and what changed since the page before."""
+    w("## Where the exe's bytes go")
+    w("")
+    if not size:
+        w("*No breakdown of the exe in this run (see the failed steps above).*")
+        w("")
+        return
+    total = size["bytes"]
+    w("PalvexCF.exe is %d bytes (%.1f KiB; target under %d bytes, %s). Each section of the "
+      "file is split among the input files that the linker's map (`-Wl,-Map`, "
+      "`PALVEX_LINK_MAP=ON`) places in it, by `bench/size/exe_breakdown.py`; what the map "
+      "places nowhere (the PE headers, alignment fill, each section rounded up to 512 bytes) "
+      "is *headers and alignment*. Code counts with its unwind tables (`.eh_frame`), which "
+      "keep every function of an object that is linked."
+      % (total, total / 1024, SIZE_LIMIT_BYTES, "met" if total < SIZE_LIMIT_BYTES else
+         "**not met**"))
+    w("")
+    before = previous.get("parts", {}) if previous else {}
+    since = previous.get("commit") if previous else None
+    parts = sorted(size["parts"].items(), key=lambda p: -p[1]["bytes"])
+    names = [n for n, _ in parts] + [n for n in before if n not in size["parts"]]
+    head = "| part | bytes | KiB | share |"
+    rule = "|---|---:|---:|---:|"
+    if previous:
+        head += " since %s (bytes) |" % (since or "the page before")
+        rule += "---:|"
+    w(head)
+    w(rule)
+    for name in names:
+        now = size["parts"].get(name, {"bytes": 0})["bytes"]
+        row = "| %s | %d | %.1f | %.1f %% |" % (name, now, now / 1024, 100 * now / total)
+        if previous:
+            row += " %+d |" % (now - before.get(name, {"bytes": 0})["bytes"])
+        w(row)
+    row = "| **the exe** | **%d** | **%.1f** | 100 %% |" % (total, total / 1024)
+    if previous:
+        row += " **%+d** |" % (total - previous.get("bytes", 0))
+    w(row)
+    w("")
+    if previous:
+        grew = []
+        for name in names:
+            files_now = size["parts"].get(name, {}).get("files", {})
+            files_then = before.get(name, {}).get("files", {})
+            for f in set(files_now) | set(files_then):
+                d = files_now.get(f, 0) - files_then.get(f, 0)
+                if d:
+                    grew.append((d, f))
+        grew.sort(reverse=True)
+        if grew:
+            w("What changed since %s, file by file (bytes): " % (since or "the page before")
+              + ", ".join("`%s` %+d" % (f, d) for d, f in grew if d > 0)
+              + ("; smaller: " + ", ".join("`%s` %+d" % (f, d) for d, f in grew if d < 0)
+                 if any(d < 0 for d, _ in grew) else "") + ".")
+        else:
+            w("No input file changed size since %s." % (since or "the page before"))
+        w("")
+    w("<details><summary>Each part, file by file</summary>")
+    w("")
+    w("| part | input file | bytes |")
+    w("|---|---|---:|")
+    for name, p in parts:
+        for f, n in sorted(p["files"].items(), key=lambda x: -x[1]):
+            w("| %s | `%s` | %d |" % (name, f, n))
+    w("")
+    w("</details>")
+    w("")
+    record = {"commit": commit, "bytes": total,
+              "parts": {n: {"bytes": p["bytes"], "files": p["files"]} for n, p in parts}}
+    w("<!-- %s %s -->" % (SIZE_MARK, json.dumps(record, sort_keys=True, separators=(",", ":"))))
+    w("")
+
+
 def main():
     if len(sys.argv) not in (4, 5) or (len(sys.argv) == 5 and not sys.argv[4].isdigit()):
         sys.exit(__doc__)
@@ -269,12 +513,28 @@ def main():
         f = line.split()
         if len(f) == 3 and f[1] in ("minimize", "show"):
             fullscreen.setdefault(f[0], {}).setdefault(f[1], []).append(float(f[2]))
-    times = {}
+    times, limit_times = {}, {}
     for line in read_lines(os.path.join(work, "reaction-times.txt")):
         f = line.split()
         if len(f) == 2:
             times.setdefault(f[0], []).append(float(f[1]))
+        elif len(f) == 3 and f[0] == "limit":
+            limit_times.setdefault(f[1], []).append(float(f[2]))
+    limit_fullscreen = {}
+    for line in read_lines(os.path.join(work, "fullscreen-limit-times.txt")):
+        f = line.split()
+        if len(f) == 3 and f[1] in ("minimize", "show"):
+            limit_fullscreen.setdefault(f[0], {}).setdefault(f[1], []).append(float(f[2]))
+    limit_calls = {}  # kind -> direction -> [(switch, calls)]
+    for line in read_lines(os.path.join(work, "limit-calls.txt")):
+        f = line.split()
+        if len(f) == 4 and f[1] in ("minimize", "show"):
+            limit_calls.setdefault(f[0], {}).setdefault(f[1], []).append((float(f[2]),
+                                                                          float(f[3])))
     load = [line.split() for line in read_lines(os.path.join(work, "load.txt"))]
+    size_path = os.path.join(work, "size.json")
+    size = json.load(open(size_path, encoding="utf-8")) if os.path.exists(size_path) else None
+    previous = previous_breakdown(page)
     logic_path = os.path.join(work, "logic", "logic.md")
     logic = open(logic_path, encoding="utf-8").read().strip() if os.path.exists(logic_path) else None
 
@@ -458,6 +718,8 @@ def main():
             "ratio can be trusted on this machine in this run; labels / floor %s is what the text "
             "costs." % (cell(paired("limit", "floor"), "%.2f"), cell(paired("labels", "floor"), "%.2f")))
         w("")
+        marks_section(w, read_lines(os.path.join(work, "wine", "marks.txt")))
+        memory_difference(w, work)
         w("<details><summary>Each round</summary>")
         w("")
         w("| round | program | utime+stime (ms/s) | schedstat: process + wineserver (ms/s) "
@@ -482,14 +744,32 @@ def main():
         w("</details>")
         w("")
 
+    size_section(w, size, previous, dict(machine).get("commit"))
+
     # ---- reaction
     w("## Reaction to F9 under Wine")
     w("")
     w("Before each key-down (`SendInput`) the driver pauses at random (0 to 299 ms in "
       "every reaction scenario), so that presses fall anywhere in the tool's 100 ms poll, then polls every "
       "millisecond. F9 is held and released as in the F9 tests, and the driver waits for the "
-      "delayed click after each minimize. The tool's work bounds a reaction by one 100 ms poll "
-      "plus one tick's work, so its median should lie near half a poll.")
+      "delayed click after each minimize.")
+    w("")
+    w("Most of a reaction is not the tool's: the wait for its next look at F9 (0 to 100 ms), "
+      "Wine's display switch and the game's own minimize or reset. So each scenario presses "
+      "the *reaction limit* beside the tool (`bench/reference/reaction_limit.cpp`): a program "
+      "that polls F9 every 100 ms as the tool does and on F9 makes exactly the tool's calls in "
+      "the tool's order (`CloseWindow`, with C1 checked the display switch, "
+      "`SetForegroundWindow` and `SetFocus`, `ShowWindow(SW_MINIMIZE)` and the delayed click; "
+      "the switch to 800 x 600, `ShowWindow(SW_SHOWMAXIMIZED)`, the click; a switch being the "
+      "tool's `EnumDisplaySettingsA` over every mode, then `ChangeDisplaySettingsA`), and "
+      "nothing else. The two run in the same session with the same stand-in, taking turns in "
+      "blocks of %s presses each way (each block a fresh start of its program and game, the "
+      "display back at 1024 x 768), pressed with the same random pauses, so that a burst of "
+      "load falls on both alike. The target is the tool within 5 %% of the limit's median and "
+      "95th percentile in each row; the absolute figures stay beside it for players."
+      % (dict(line.split("=", 1) for line in
+              " ".join(commands).split() if line.startswith("PALVEX_REACTION_BLOCK=")
+              ).get("PALVEX_REACTION_BLOCK", "5")))
     w("")
     w("- *GDI stand-in* (`tests/standin_game/standin_game.cpp`, the driver's `reaction` "
       "scenario, `tests/wine/scenario_reaction.cpp`): minimize is key-down to the game window "
@@ -510,27 +790,79 @@ def main():
         series.append((title, fullscreen.get(kind, {})))
     missing = [title for title, t in series[1:] if not any(t.values())]
     short = []  # "stand-in direction" with fewer than presses figures
-    w("| stand-in | direction | presses | median (ms) | 95th percentile (ms) | max (ms) | targets "
+    limits = {"GDI": limit_times}
+    kinds = {"GDI": "gdi"}
+    for kind, title in FULLSCREEN:
+        limits[title] = limit_fullscreen.get(kind, {})
+        kinds[title] = kind
+    w("| stand-in | direction | presses, tool + limit | median: tool / limit (ms) | ratio "
+      "(90 % interval) | 95th percentile: tool / limit (ms) | ratio (90 % interval) | target "
       "| |")
-    w("|---|---|---:|---:|---:|---:|---|---|")
+    w("|---|---|---:|---:|---:|---:|---:|---|---|")
+    players = []
     for title, t in series:
         for direction, label in (("minimize", "F9 minimizes the game"),
                                  ("show", "F9 shows the game")):
             v = t.get(direction, [])
-            if len(v) < presses:
+            lv = limits[title].get(direction, [])
+            if len(v) < presses or len(lv) < presses:
                 short.append("%s %s" % (title, direction))
-            if not v:
-                w("| %s | %s | 0 | | | | | **missing** |" % (title, label))
+            if not v or not lv:
+                w("| %s | %s | %d + %d | | | | | within 5 %% of the limit | **missing** |"
+                  % (title, label, len(v), len(lv)))
                 continue
             med, p95, mx = statistics.median(v), percentile(v, 95), max(v)
-            if len(v) < presses:
-                verdict_text = "**not met** (only %d presses, fewer than %d)" % (len(v), presses)
+            lmed, lp95 = statistics.median(lv), percentile(lv, 95)
+            if len(v) < presses or len(lv) < presses:
+                verdict_text = "**not met** (only %d + %d presses, fewer than %d)" % (
+                    len(v), len(lv), presses)
             else:
-                verdict_text = met(med <= REACTION_MEDIAN_MS and mx <= REACTION_MAX_MS)
-            w("| %s | %s | %d | %.1f | %.1f | %.1f | median ≤ %d ms, max ≤ %d ms | %s |"
-              % (title, label, len(v), med, p95, mx, REACTION_MEDIAN_MS, REACTION_MAX_MS,
-                 verdict_text))
+                verdict_text = met(med <= lmed * REACTION_TO_LIMIT and
+                                   p95 <= lp95 * REACTION_TO_LIMIT)
+            mi = ratio_interval(v, lv, statistics.median)
+            pi = ratio_interval(v, lv, lambda x: percentile(x, 95))
+            w("| %s | %s | %d + %d | %.1f / %.1f | %.2f (%.2f to %.2f) | %.1f / %.1f | %.2f "
+              "(%.2f to %.2f) | within 5 %% of the limit | %s |"
+              % (title, label, len(v), len(lv), med, lmed, ratio(med, lmed), mi[0], mi[1],
+                 p95, lp95, ratio(p95, lp95), pi[0], pi[1], verdict_text))
+            calls = limit_calls.get(kinds[title], {}).get(direction, [])
+            players.append((title, label, med, p95, mx, lmed, calls, title == "GDI" and
+                            direction == "minimize"))
     w("")
+    w("A ratio's interval is its 90 % bootstrap interval (each program's presses resampled "
+      "2000 times): the wait for the next poll alone spreads a median of N presses by about "
+      "100 / (2 √N) ms, some 6 ms at 60 presses, so an interval that holds 1.05 says the run "
+      "cannot tell the tool from the limit at that row, either way.")
+    w("")
+    if players:
+        w("For players, the tool's absolute figures, and what the limit's median is made of "
+          "(ms). *The poll*: a key-down waits for the next look at F9, 0 to 100 ms, half a "
+          "poll at the median. *The display switch*: the limit's own `EnumDisplaySettingsA` and "
+          "`ChangeDisplaySettingsA`, timed in its tick (median of its presses); a GDI minimize "
+          "is reached at `CloseWindow`, before the switch. *The whole tick*: all of the limit's "
+          "calls in that tick, the switch among them. *After the tick*: what remains of the "
+          "limit's median, the game's own reset and first frame and Wine's delivery of them; "
+          "none where the row is reached inside the tick (a full-screen game is iconic with "
+          "the desktop's mode back before the tick's last calls return). Estimates from "
+          "medians: they need not add up press by press.")
+        w("")
+        w("| stand-in | direction | tool: median / 95th percentile / max | limit: median "
+          "| the poll | the display switch | the whole tick | after the tick |")
+        w("|---|---|---:|---:|---:|---:|---:|---:|")
+        for title, label, med, p95, mx, lmed, calls, before_switch in players:
+            poll = POLL_MS / 2
+            if calls:
+                switch = statistics.median(c[0] for c in calls)
+                tick = statistics.median(c[1] for c in calls)
+                after = lmed - poll - tick
+                w("| %s | %s | %.1f / %.1f / %.1f | %.1f | %.0f | %s | %.1f | %s |"
+                  % (title, label, med, p95, mx, lmed, poll,
+                     "- (%.1f, after the reach)" % switch if before_switch else "%.1f" % switch,
+                     tick, "%.0f" % after if after > 0 else "none"))
+            else:
+                w("| %s | %s | %.1f / %.1f / %.1f | %.1f | %.0f | | | |"
+                  % (title, label, med, p95, mx, lmed, poll))
+        w("")
     if missing:
         w("**Missing: the reaction times of the %s stand-in%s.** %s"
           % (", ".join(missing), "" if len(missing) == 1 else "s",
@@ -556,7 +888,7 @@ def main():
         w("")
     if any(any(t.get(d) for d in ("minimize", "show")) for _, t in series):
         histogram_png([(title, {d: t.get(d, []) for d in ("minimize", "show")})
-                       for title, t in series], png)
+                       for title, t in series], png, limits)
         w("![Histogram of the reaction times](%s)" % os.path.basename(png))
         w("")
     else:
@@ -571,6 +903,18 @@ def main():
     else:
         w("*`bench/logic/run` wrote no `logic.md` in this run (see the failed steps above): "
           "no native figures of the logic.*")
+    w("")
+    # What other pages quote from this one (bench/quote_figures.py writes it
+    # into them): the tool's full-screen medians, its size, the commit.
+    medians = [statistics.median(v) for kind, _ in FULLSCREEN
+               for v in fullscreen.get(kind, {}).values() if v]
+    quoted = {"commit": dict(machine).get("commit", "?").split()[0]}
+    if medians:
+        quoted["fullscreen_median_min_s"] = "%.2f" % (min(medians) / 1000)
+        quoted["fullscreen_median_max_s"] = "%.2f" % (max(medians) / 1000)
+    if "tool" in sizes:
+        quoted["exe_kib"] = "%.1f" % (int(sizes["tool"]) / 1024)
+    w("<!-- quoted-figures %s -->" % json.dumps(quoted, sort_keys=True))
     w("")
     with open(page, "w", encoding="utf-8") as f:
         f.write("\n".join(out))

@@ -1,4 +1,4 @@
-// startup_timer.exe RESULT CYCLES NAME=EXE [NAME=EXE ...]
+// startup_timer.exe RESULT CYCLES [--marks] NAME=EXE [NAME=EXE ...]
 //
 // Times the start-up of several programs start by start, so that a burst of
 // load on the machine falls on all of them alike: in each of CYCLES cycles it
@@ -8,6 +8,13 @@
 // copy is ended (and waited for) before the next one starts, then 200 ms
 // pass. Writes "startup CYCLE NAME MS" lines to RESULT, "FAIL ..." for a
 // start that did not show a window within 20 s, and "DONE" at the end.
+//
+// With --marks (programs of a build with start-up marks,
+// platform/windows/startup_marks.h): each start gets shared memory of its own,
+// named to it in PALVEX_STARTUP_MARKS; once the window is visible the timer
+// waits up to 5 s for the program's first paint and the end of its ShowWindow
+// step, then writes a "mark CYCLE NAME MS STEP" line for each mark, MS from
+// just before CreateProcessW.
 #include <windows.h>
 
 #include <cstdio>
@@ -15,7 +22,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/windows/startup_marks.h"
+
 namespace {
+
+using palvex::win32::StartupMarks;
+
+bool withMarks = false;
+FILE* result = nullptr;
 
 struct Program {
     std::string name;
@@ -54,12 +68,44 @@ void PumpMessages() {
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
 }
 
+bool Marked(const StartupMarks* marks, const char* step) {
+    for (LONG i = 0; i < marks->count && i < StartupMarks::kCapacity; ++i) {
+        if (lstrcmpA(marks->marks[i].name, step) == 0) return true;
+    }
+    return false;
+}
+
+// The last steps of a start: the window shown, its first paint (either may come first).
+bool Painted(const StartupMarks* marks) {
+    return Marked(marks, "first paint") && Marked(marks, "shown");
+}
+
 // Milliseconds to the first visible window, or a negative value with the reason.
-double TimeStart(const Program& program, std::string& error) {
+double TimeStart(const Program& program, int cycle, std::string& error) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
     std::wstring commandLine = L"\"" + program.exe + L"\"";
+    HANDLE mapping = nullptr;
+    StartupMarks* marks = nullptr;
+    if (withMarks) {
+        static int starts = 0;
+        const std::wstring name = L"PalvexStartupMarks-" + std::to_wstring(GetCurrentProcessId()) +
+                                  L"-" + std::to_wstring(++starts);
+        mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                     sizeof(StartupMarks), name.c_str());
+        if (mapping) {
+            marks = static_cast<StartupMarks*>(
+                MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(StartupMarks)));
+        }
+        if (!marks || !SetEnvironmentVariableW(L"PALVEX_STARTUP_MARKS", name.c_str())) {
+            error = "no shared memory for the marks, error " + std::to_string(GetLastError());
+            if (mapping) CloseHandle(mapping);
+            return -1;
+        }
+    }
+    LARGE_INTEGER startCounter;
+    QueryPerformanceCounter(&startCounter);
     const double start = NowMs();
     if (!CreateProcessW(program.exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
                         nullptr, nullptr, &startup, &info)) {
@@ -82,6 +128,23 @@ double TimeStart(const Program& program, std::string& error) {
         Sleep(1);
     }
     if (took < 0 && error.empty()) error = "no visible window within 20 s";
+    if (marks && took >= 0) {
+        const double shown = NowMs();
+        while (!Painted(marks) && NowMs() - shown < 5000 &&
+               WaitForSingleObject(info.hProcess, 0) != WAIT_OBJECT_0) {
+            PumpMessages();
+            Sleep(1);
+        }
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
+        for (LONG i = 0; i < marks->count && i < StartupMarks::kCapacity; ++i) {
+            const StartupMarks::Mark& mark = marks->marks[i];
+            std::fprintf(result, "mark %d %s %.3f %.*s\n", cycle, program.name.c_str(),
+                         static_cast<double>(mark.counter - startCounter.QuadPart) * 1000.0 /
+                             static_cast<double>(frequency.QuadPart),
+                         static_cast<int>(sizeof mark.name), mark.name);
+        }
+    }
     TerminateProcess(info.hProcess, 1);
     if (WaitForSingleObject(info.hProcess, 10000) != WAIT_OBJECT_0 && took >= 0) {
         error = "the program did not end within 10 s of TerminateProcess";
@@ -89,6 +152,8 @@ double TimeStart(const Program& program, std::string& error) {
     }
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
+    if (marks) UnmapViewOfFile(marks);
+    if (mapping) CloseHandle(mapping);
     return took;
 }
 
@@ -107,11 +172,16 @@ std::string Narrow(const std::wstring& wide) {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (__argc < 4) return 2;
-    FILE* result = _wfopen(__wargv[1], L"wb");  // "\n", not "\r\n"
+    result = _wfopen(__wargv[1], L"wb");  // "\n", not "\r\n"
     if (!result) return 2;
     const int cycles = _wtoi(__wargv[2]);
+    int first = 3;
+    if (std::wstring(__wargv[3]) == L"--marks") {
+        withMarks = true;
+        ++first;
+    }
     std::vector<Program> programs;
-    for (int i = 3; i < __argc; ++i) {
+    for (int i = first; i < __argc; ++i) {
         const std::wstring argument = __wargv[i];
         const size_t equals = argument.find(L'=');
         if (equals == std::wstring::npos || equals == 0) {
@@ -128,7 +198,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             const Program& program =
                 programs[(i + static_cast<size_t>(cycle) - 1) % programs.size()];
             std::string error;
-            const double took = TimeStart(program, error);
+            const double took = TimeStart(program, cycle, error);
             if (took < 0) {
                 std::fprintf(result, "FAIL startup %d %s: %s\n", cycle, program.name.c_str(),
                              error.c_str());

@@ -7,6 +7,7 @@
 #include "app/form1_design.h"
 #include "app/tool_window.h"
 #include "platform/windows/form_window.h"
+#include "platform/windows/startup_marks.h"
 #include "platform/windows/win32_platform.h"
 #include "platform/windows/win32_support.h"
 
@@ -26,13 +27,17 @@ void __verbose_terminate_handler() {
 // The manifest (resources/app.manifest) makes the process DPI-aware before
 // any of this runs.
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    palvex::win32::StartupMark("entered");
     try {
         palvex::win32::Win32Platform platform;
         palvex::Form1 form(platform);
         palvex::win32::FormWindow window(instance, palvex::Form1Design(), form);
+        palvex::win32::StartupMark("window built");
         platform.AttachWindow(window);
         form.OnLoad();  // may end the process: another copy is running
+        palvex::win32::StartupMark("loaded");
         window.ShowCentred();
+        palvex::win32::StartupMark("shown");
         return window.RunMessageLoop();
     } catch (const std::exception& failure) {
         palvex::win32::EndAfterFatalFailure(failure.what());

@@ -7,6 +7,7 @@
 #include "platform/form/close_request.h"
 #include "platform/form/dpi_change.h"
 #include "platform/form/dpi_relayout.h"
+#include "platform/windows/startup_marks.h"
 #include "resources/resource.h"
 
 namespace palvex::win32 {
@@ -38,14 +39,18 @@ FormWindow::FormWindow(HINSTANCE instance, const FormDesign& design, FormEvents&
       events_(events),
       fonts_(std::make_unique<GdiFonts>(design, ReadSystemDpi().y)),
       layout_(design, ReadSystemDpi(), *fonts_) {
+    StartupMark("laid out");
     // COMCTL32.DLL is imported, not loaded by path: the manifest's dependency on
     // Common Controls 6 makes the loader take it from the side-by-side store
     // (and the version 6 that the manifest asks for is not in system32).
     INITCOMMONCONTROLSEX common{sizeof(common), ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&common);
     RegisterClasses();
+    StartupMark("classes registered");
     CreateForm();
+    StartupMark("form created");
     CreateChildren();
+    StartupMark("controls created");
 
     std::vector<KeyboardFocus::Control> controls;
     for (const Child& child : children_) controls.push_back({child.design->id, child.window});
@@ -59,6 +64,7 @@ FormWindow::FormWindow(HINSTANCE instance, const FormDesign& design, FormEvents&
             surfaces.push_back({child.design->id, child.window});
     }
     links_.emplace(instance_, form_, layout_, std::move(surfaces), handCursor_);
+    StartupMark("link tooltips");
 
     for (const TimerDesign& timer : design_.timers) {
         timers_.push_back(Timer{timer.id, static_cast<UINT>(timer.intervalMs), false});
@@ -119,6 +125,7 @@ LRESULT FormWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
                 Paint(window, dc, paint.rcPaint);
                 ::EndPaint(window, &paint);
             }
+            if (window == form_) StartupMark("first paint");
             return 0;
         }
         case WM_PRINTCLIENT: {
@@ -280,7 +287,9 @@ void FormWindow::CreateChildren() {
             classic.push_back(window);
         }
     }
+    StartupMark("child windows created");
     TurnOffVisualStyles(classic);
+    StartupMark("visual styles off");
     for (const ControlDesign& design : design_.controls) {
         const Child* child = FindChild(design.id);
         if (!child) continue;
@@ -363,7 +372,9 @@ void FormWindow::ShowCentred() {
     const int left = (::GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int top = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     ::SetWindowPos(form_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    StartupMark("centred");
     ::ShowWindow(form_, SW_SHOWNORMAL);
+    StartupMark("visible");
     ::UpdateWindow(form_);
     focus_->Focus(design_.initialFocus);
 }

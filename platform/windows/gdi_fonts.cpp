@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/windows/startup_marks.h"
+
 namespace palvex::win32 {
 namespace {
 
@@ -27,6 +29,7 @@ GdiFonts::GdiFonts(const FormDesign& design, int dpiY) : dc_(::CreateCompatibleD
             fonts_.emplace_back(control.font, MakeFont(*control.font, dpiY));
         }
     }
+    StartupMark("fonts");
 }
 
 GdiFonts::~GdiFonts() {

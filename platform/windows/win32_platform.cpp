@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/windows/startup_marks.h"
 #include "resources/version.h"
 
 namespace palvex::win32 {
@@ -291,6 +292,7 @@ bool Win32Platform::IsAnotherInstanceRunning() {
             instanceMutex_.reset(mutex);
             anotherInstance_ = error == ERROR_ALREADY_EXISTS;
         }
+        StartupMark("single-instance check");
     }
     return *anotherInstance_;
 }

@@ -19,12 +19,26 @@
 // reaction KIND show MS", key-down to the first frame the game presents after
 // its reset (or re-entry into full screen), as the game reports it.
 //
+// Beside the tool, the limit: with PALVEX_REACTION_LIMIT=1, each of these
+// scenarios presses the reaction limit too (bench/reference/reaction_limit.cpp,
+// reaction_limit.exe beside PalvexCF.exe: the tool's calls on F9 and nothing
+// else) in the same session, the two taking turns in blocks of
+// PALVEX_REACTION_BLOCK presses each way (default 5), the tool first: each
+// block starts its program and game afresh with the display at 1024 x 768, is
+// pressed with the same random pauses and checked as the tool is, so that a
+// burst of load falls on both alike. Each block begins with "NOTE reaction
+// turn tool|limit N"; the limit's GDI figures are "limit minimize MS", "limit
+// show MS" and "limit switch MS" lines, and the limit notes how long its own
+// calls took in RESULT-limit-calls.txt (PALVEX_REACTION_LIMIT_LOG).
+//
 // "startup-time": starts the exe given as PALVEXCF_EXE (the tool or a
 // reference program) several times, one copy at a time, and times from just
 // before CreateProcessW to the first visible top-level window of that process.
 // Writes "startup MS" lines to RESULT-times.txt.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -43,6 +57,22 @@ int EnvCount(const wchar_t* name, int fallback) {
 // Presses in each direction.
 int ReactionPresses() {
     return EnvCount(L"PALVEX_REACTION_PRESSES", 60);
+}
+
+// Whether the reaction limit takes turns with the tool, and in blocks of how many.
+bool LimitTakesTurns() {
+    return EnvNumber(L"PALVEX_REACTION_LIMIT", 0) == 1;
+}
+
+int BlockPresses() {
+    return EnvCount(L"PALVEX_REACTION_BLOCK", 5);
+}
+
+// The reaction limit's exe, beside the tool's.
+std::wstring LimitExe(const std::wstring& toolExe) {
+    const size_t slash = toolExe.find_last_of(L"\\/");
+    return (slash == std::wstring::npos ? std::wstring(L".") : toolExe.substr(0, slash)) +
+           L"\\reaction_limit.exe";
 }
 
 int StartupRuns() {
@@ -134,13 +164,54 @@ private:
     std::uniform_int_distribution<int> pauseMs_{0, 299};
 };
 
+// Blocks of presses, the tool's and (when it takes turns) the limit's, one
+// after the other until each has its presses: block(context, who, presses)
+// runs one and returns its pairs that passed. The display goes back to
+// 1024 x 768 after each block, where the next program reads it as the desktop's.
+void TakeTurns(Context& context, const std::function<int(Context&, const char*, int)>& block) {
+    Report& report = context.report;
+    const int presses = ReactionPresses();
+    if (!LimitTakesTurns()) {
+        const int pairs = block(context, "tool", presses);
+        report.Check(pairs == presses,
+                     "every press acted (" + std::to_string(presses) + " each way)",
+                     std::to_string(pairs) + " pairs passed");
+        return;
+    }
+    Context limit{report, LimitExe(context.exePath), context.resultPath};
+    // Where the limit notes how long its calls take: RESULT-limit-calls.txt.
+    std::wstring calls = context.resultPath;
+    if (calls.size() > 4 && calls.compare(calls.size() - 4, 4, L".txt") == 0)
+        calls.resize(calls.size() - 4);
+    calls += L"-limit-calls.txt";
+    DeleteFileW(calls.c_str());
+    SetEnvironmentVariableW(L"PALVEX_REACTION_LIMIT_LOG", calls.c_str());
+    int done[2] = {0, 0};
+    for (int turn = 0; done[0] < presses || done[1] < presses; ++turn) {
+        const int who = turn % 2;
+        if (done[who] >= presses) continue;
+        const int asked = std::min(BlockPresses(), presses - done[who]);
+        const char* name = who == 0 ? "tool" : "limit";
+        report.Note("reaction turn " + std::string(name) + " " + std::to_string(asked));
+        const int pairs = block(who == 0 ? context : limit, name, asked);
+        done[who] += pairs;
+        std::string error;
+        if (pairs < asked || !ResetDisplay(error)) {
+            if (!error.empty()) report.Fail("the display back at 1024x768 between turns", error);
+            break;
+        }
+    }
+    report.Check(done[0] == presses && done[1] == presses,
+                 "every press acted (" + std::to_string(presses) + " each way, tool and limit)",
+                 std::to_string(done[0]) + " pairs of the tool's and " + std::to_string(done[1]) +
+                     " of the limit's passed");
+}
+
 void RunFullScreenReaction(Context& context, const wchar_t* kind) {
     RandomPause pause(context.report);
-    const int presses = ReactionPresses();
-    const int pairs = PressFullScreenPairs(context, kind, presses, [&] { pause(); });
-    context.report.Check(pairs == presses,
-                         "every press acted (" + std::to_string(presses) + " each way)",
-                         std::to_string(pairs) + " pairs passed");
+    TakeTurns(context, [&](Context& turn, const char*, int presses) {
+        return PressFullScreenPairs(turn, kind, presses, [&] { pause(); });
+    });
 }
 
 // Reports a failed step (only failures: a passing step would add a line per press).
@@ -151,39 +222,54 @@ bool Step(Report& report, bool ok, const std::string& name, const std::string& d
 
 }  // namespace
 
-DWORD ReactionTimeoutMs() {
-    // A press pair takes about 1.5 s: the press, the delayed click, the pauses.
-    return static_cast<DWORD>(ReactionPresses()) * 4000 + 60000;
+namespace {
+
+// Each program's presses, and for each block besides the first the start of
+// a program and its game (about 5 s, 20 s allowed).
+DWORD TurnsTimeoutMs(DWORD perPair) {
+    const DWORD programs = LimitTakesTurns() ? 2 : 1;
+    const DWORD pairs = static_cast<DWORD>(ReactionPresses()) * programs;
+    const DWORD blocks = LimitTakesTurns() ? pairs / static_cast<DWORD>(BlockPresses()) + 2 : 1;
+    return pairs * perPair + blocks * 20000 + 60000;
 }
 
-void RunReaction(Context& context) {
+}  // namespace
+
+DWORD ReactionTimeoutMs() {
+    // A press pair takes about 1.5 s: the press, the delayed click, the pauses.
+    return TurnsTimeoutMs(4000);
+}
+
+namespace {
+
+// One block of GDI presses with the program of context (the tool or the
+// limit): its figures go to times, after the prefix ("" or "limit ").
+// Returns the pairs that passed.
+int GdiBlock(Context& context, Times& times, RandomPause& pause, const std::string& prefix,
+             int presses) {
     Report& report = context.report;
-    Times times(context.resultPath);
-    if (!report.Check(times.opened(), "figures file opens", "cannot write it")) return;
-    if (!NoGameYet(report)) return;
+    if (!NoGameYet(report)) return 0;
     ToolProcess tool;
     HWND form = StartTool(context, tool);
-    if (!form) return;
+    if (!form) return 0;
     CatcherCloser closer;
     if (!report.Check(CreateCatcher(false) != nullptr, "driver's catcher window opens",
                       "CreateWindowExW failed, error " + std::to_string(GetLastError()))) {
-        return;
+        return 0;
     }
     // The cursor where it stays before the game opens under it (scenario_f9.cpp).
     if (!report.Check(MoveMouse(kCursor), "cursor at 400,300", "the cursor did not get there")) {
-        return;
+        return 0;
     }
     StandInGame game;
     std::string error;
     if (!report.Check(game.Start(context.exePath, kGameTitle, 20000, error),
                       "the stand-in game opens", error)) {
-        return;
+        return 0;
     }
     HWND window = catcher.game = game.window();
-    if (!WatcherMinimizes(report, form)) return;
+    if (!WatcherMinimizes(report, form)) return 0;
 
-    RandomPause pause(report);
-    const int presses = ReactionPresses();
     int minimized = 0, shown = 0;
     for (int i = 0; i < presses; ++i) {
         // Game shown (restored at first, maximized later): F9 minimizes it.
@@ -195,7 +281,7 @@ void RunReaction(Context& context) {
                       std::to_string(kActTimeoutMs) + " ms")) {
             break;
         }
-        times.Add("minimize", down);
+        times.Add((prefix + "minimize").c_str(), down);
         ++minimized;
         if (!Step(report, WaitForDelayedClick(catcherClicks) && ToolIdle(form),
                   "the delayed click follows minimize " + std::to_string(i + 1),
@@ -214,11 +300,12 @@ void RunReaction(Context& context) {
                       std::to_string(kActTimeoutMs) + " ms")) {
             break;
         }
-        times.Add("show", up);
+        times.Add((prefix + "show").c_str(), up);
         // The tick switches the display before it shows the game: how much of
         // the time that took (the catcher notes when its WM_DISPLAYCHANGE came).
         if (catcher.displayChanges > displayChanges) {
-            times.Add("switch", static_cast<double>(catcher.lastChange.at - downAt));
+            times.Add((prefix + "switch").c_str(),
+                      static_cast<double>(catcher.lastChange.at - downAt));
         }
         ++shown;
         const bool clicked =
@@ -228,16 +315,25 @@ void RunReaction(Context& context) {
             break;
         }
     }
-    report.Check(minimized == presses && shown == presses,
-                 "every press acted (" + std::to_string(presses) + " each way)",
-                 std::to_string(minimized) + " minimized, " + std::to_string(shown) + " shown");
     NotePressedAgain(report);
+    return std::min(minimized, shown);
+}
+
+}  // namespace
+
+void RunReaction(Context& context) {
+    Times times(context.resultPath);
+    if (!context.report.Check(times.opened(), "figures file opens", "cannot write it")) return;
+    RandomPause pause(context.report);
+    TakeTurns(context, [&](Context& turn, const char* who, int presses) {
+        return GdiBlock(turn, times, pause, std::string(who) == "limit" ? "limit " : "", presses);
+    });
 }
 
 DWORD FullScreenReactionTimeoutMs() {
     // A pair takes about 3 s: the game's mode changes, the delayed click, the
     // show's check that no second click follows, the pauses.
-    return static_cast<DWORD>(ReactionPresses()) * 8000 + 60000;
+    return TurnsTimeoutMs(8000);
 }
 
 void RunFullScreenReactionD3d9(Context& context) {
