@@ -115,6 +115,21 @@ bool FullScreenGame::FirstFrameAfterReset(std::uint32_t& at) const {
     return true;
 }
 
+int FullScreenGame::Activations() const {
+    DWORD_PTR count = 0;
+    return Ask(standin::kQueryActivations, count) ? static_cast<int>(count) : -1;
+}
+
+int FullScreenGame::Deactivations() const {
+    DWORD_PTR count = 0;
+    return Ask(standin::kQueryDeactivations, count) ? static_cast<int>(count) : -1;
+}
+
+int FullScreenGame::ClicksPendingAtDeactivation() const {
+    DWORD_PTR count = 0;
+    return Ask(standin::kQueryClicksPendingAtDeactivation, count) ? static_cast<int>(count) : -1;
+}
+
 bool FullScreenGame::FailNextReset() const {
     return window_ && PostMessageW(window_, standin::kFailNextReset, 0, 0);
 }

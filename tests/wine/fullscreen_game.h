@@ -61,6 +61,13 @@ public:
     // none has been presented since (or it does not answer).
     bool FirstFrameAfterReset(std::uint32_t& at) const;
 
+    // standin_d3d9: its activations (the start, then each show) and
+    // deactivations (each minimize), and the deactivations that found a
+    // click still queued, which Wine then drops; -1 when it does not answer.
+    int Activations() const;
+    int Deactivations() const;
+    int ClicksPendingAtDeactivation() const;
+
     bool FailNextReset() const;                    // posted
     bool HangNextReset(DWORD milliseconds) const;  // posted, standin_d3d9 only
     // Whether a reset that HangNextReset asked for sleeps now; read without a message.
