@@ -115,19 +115,19 @@ bool FullScreenGame::FirstFrameAfterReset(std::uint32_t& at) const {
     return true;
 }
 
-int FullScreenGame::Activations() const {
+int FullScreenGame::Shows() const {
     DWORD_PTR count = 0;
-    return Ask(standin::kQueryActivations, count) ? static_cast<int>(count) : -1;
+    return Ask(standin::kQueryShows, count) ? static_cast<int>(count) : -1;
 }
 
-int FullScreenGame::Deactivations() const {
+int FullScreenGame::Minimizes() const {
     DWORD_PTR count = 0;
-    return Ask(standin::kQueryDeactivations, count) ? static_cast<int>(count) : -1;
+    return Ask(standin::kQueryMinimizes, count) ? static_cast<int>(count) : -1;
 }
 
-int FullScreenGame::ClicksPendingAtDeactivation() const {
+int FullScreenGame::ClicksCutShort() const {
     DWORD_PTR count = 0;
-    return Ask(standin::kQueryClicksPendingAtDeactivation, count) ? static_cast<int>(count) : -1;
+    return Ask(standin::kQueryClicksCutShort, count) ? static_cast<int>(count) : -1;
 }
 
 bool FullScreenGame::FailNextReset() const {

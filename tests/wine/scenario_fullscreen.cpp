@@ -409,14 +409,14 @@ void RunToggle(Context& context, const Kind& kind, bool uncheckC1) {
 
 // F9 held down for many polls from Shown: the tool minimizes, waits out the
 // lock-out, shows, minimizes again, and so on, while the game's device is
-// lost and reset under it. The game counts the actions, by messages sent to
-// its thread, which nothing drops: each show activates it and each minimize
-// deactivates it; they alternate, starting with a minimize. Each minimize's
-// delayed click lands on the catcher, and each show's click on the game,
-// unless the tool's next tick minimized the game before its thread read the
-// click: a show whose tick overran its 100 ms has the next tick due at once,
-// and a sent minimize comes before queued input. Wine then drops the click
-// (fullscreen_protocol.h), which the game saw still queued. Afterwards the
+// lost and reset under it. The game counts the actions, as its window's
+// size state changes inside the tool's ShowWindow and CloseWindow: they
+// alternate, starting with a minimize. Each minimize's delayed click lands on
+// the catcher, and each show's click on the game, unless the tool's next
+// tick minimized the game before its thread had read the click: a show whose
+// tick overran its 100 ms has the next tick due at once, and a sent minimize
+// comes before queued input. Wine then drops the rest of the click
+// (fullscreen_protocol.h), which the game saw under way. Afterwards the
 // game and the display agree, the tool answers, and the next press acts.
 void RunHeld(Context& context, const Kind& kind) {
     Session session(kind);
@@ -425,8 +425,8 @@ void RunHeld(Context& context, const Kind& kind) {
     FullScreenGame& target = *session.target;
     HWND game = target.window();
     const int gameClicks = target.Clicks(), catcherClicks = catcher.clicks;
-    const int activations = target.Activations(), deactivations = target.Deactivations();
-    const int pendingClicks = target.ClicksPendingAtDeactivation();
+    const int showsBefore = target.Shows(), minimizesBefore = target.Minimizes();
+    const int cutShortBefore = target.ClicksCutShort();
 
     constexpr DWORD kHeldMs = 1500;  // 15 polls: three lock-outs and what lies between
     Size badMode;
@@ -463,16 +463,16 @@ void RunHeld(Context& context, const Kind& kind) {
     // The last action's click has landed once the clicks account for the
     // actions; the actions alternate as the game's state says: one minimize
     // more than shows while it is iconic.
-    int minimizes = 0, shows = 0, delayedClicks = 0, showClicks = 0, dropped = 0;
+    int minimizes = 0, shows = 0, delayedClicks = 0, showClicks = 0, cutShort = 0;
     const bool landed = PollUntil(
         [&] {
             KeepCursor();
-            minimizes = target.Deactivations() - deactivations;
-            shows = target.Activations() - activations;
+            minimizes = target.Minimizes() - minimizesBefore;
+            shows = target.Shows() - showsBefore;
             delayedClicks = catcher.clicks - catcherClicks;
             showClicks = target.Clicks() - gameClicks;
-            dropped = target.ClicksPendingAtDeactivation() - pendingClicks;
-            return delayedClicks == minimizes && showClicks + dropped == shows;
+            cutShort = target.ClicksCutShort() - cutShortBefore;
+            return delayedClicks == minimizes && showClicks + cutShort == shows;
         },
         3000);
     report.Check(minimizes >= 2 && shows >= 1 && minimizes == shows + (IsIconic(game) ? 1 : 0),
@@ -482,9 +482,8 @@ void RunHeld(Context& context, const Kind& kind) {
     report.Check(landed, "F9 held: each minimize's delayed click and each show's click land",
                  std::to_string(delayedClicks) + " delayed clicks for " +
                      std::to_string(minimizes) + " minimizes, " + std::to_string(showClicks) +
-                     " clicks on the game and " + std::to_string(dropped) +
-                     " still queued when it was minimized, for " + std::to_string(shows) +
-                     " shows");
+                     " clicks on the game and " + std::to_string(cutShort) +
+                     " cut short by the next minimize, for " + std::to_string(shows) + " shows");
 
     Size mode;
     const bool agree = PollUntil(
@@ -507,7 +506,7 @@ void RunHeld(Context& context, const Kind& kind) {
                 ToString(catcher.lastChange.size));
     report.Note("F9 held: " + std::to_string(minimizes) + " minimizes, " + std::to_string(shows) +
                 " shows, " + std::to_string(target.Resets()) + " resets; " +
-                std::to_string(dropped) + " show clicks still queued when the next tick minimized");
+                std::to_string(cutShort) + " show clicks cut short by the next tick's minimize");
     if (IsIconic(game)) {
         CheckShow(report, session, "F9 after the hold", false);
     } else {
