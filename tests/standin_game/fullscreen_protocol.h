@@ -38,6 +38,18 @@ constexpr UINT kHangNextReset = WM_APP + 17;
 // The window property that standin_d3d9 sets for as long as such a reset
 // sleeps: GetPropW reads it from another process without a message.
 constexpr wchar_t kResetHangingProp[] = L"PalvexResetHanging";
+// standin_d3d9 only: -> how often its window went from minimized to shown
+// (each show after the start), and from shown to minimized (each minimize),
+// as WM_SIZE reports inside the ShowWindow or CloseWindow that does it.
+constexpr UINT kQueryShows = WM_APP + 18;
+constexpr UINT kQueryMinimizes = WM_APP + 19;
+// standin_d3d9 only: -> of the minimizes, those that came while a click was
+// under way: its button-down read and its button-up not, or a button message
+// still queued. Wine's server hands a queued mouse message to the window under
+// its point only when the thread reads it, and drops it when that window
+// belongs to another process by then: a click that the game has not read
+// when it is minimized never reaches it, wholly or in part.
+constexpr UINT kQueryClicksCutShort = WM_APP + 20;
 
 enum class FullScreenState : LRESULT {
     Starting = 0,     // no device (or swap chain, or mode) yet

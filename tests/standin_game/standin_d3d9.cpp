@@ -28,7 +28,8 @@
 // the state is ResetFailed and the loop tries again kRetryAfterFailureMs later.
 // kHangNextReset: the next reset first sleeps for the given time without
 // reading a message, as a game does whose reset hangs in the driver; the
-// window has the property kResetHangingProp meanwhile.
+// window has the property kResetHangingProp meanwhile. It counts its shows
+// and minimizes, and the minimizes that cut a click short (kQueryClicksCutShort).
 //
 // The colour shows the state: green until the first reset, then blue, with a
 // white bar that moves with every frame; nothing is drawn while the device is
@@ -54,6 +55,8 @@ constexpr DWORD kRetryAfterFailureMs = 500;
 
 struct Game : FullScreenReport {
     DWORD hangNextResetMs = 0;  // kHangNextReset: the next reset sleeps this long first
+    bool minimized = false;
+    LRESULT shows = 0, minimizes = 0, clicksCutShort = 0;
 };
 Game game;
 
@@ -74,6 +77,29 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case kHangNextReset:
             game.hangNextResetMs = static_cast<DWORD>(wParam);
             return 0;
+        case kQueryShows:
+            return game.shows;
+        case kQueryMinimizes:
+            return game.minimizes;
+        case kQueryClicksCutShort:
+            return game.clicksCutShort;
+        case WM_SIZE:
+            if ((wParam == SIZE_MINIMIZED) != game.minimized) {
+                game.minimized = wParam == SIZE_MINIMIZED;
+                if (game.minimized) {
+                    ++game.minimizes;
+                    // A click under way now is lost: Wine drops what is still queued.
+                    const bool queued =
+                        (HIWORD(GetQueueStatus(QS_MOUSEBUTTON)) & QS_MOUSEBUTTON) != 0;
+                    if (queued || game.clicks.buttonDown) {
+                        ++game.clicksCutShort;
+                        Trace("minimized with a click under way");
+                    }
+                } else {
+                    ++game.shows;
+                }
+            }
+            break;
         case WM_SETCURSOR:
             // The device hides no cursor of ours: the arrow stays, as on the desktop.
             SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));

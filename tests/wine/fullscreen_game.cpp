@@ -115,6 +115,21 @@ bool FullScreenGame::FirstFrameAfterReset(std::uint32_t& at) const {
     return true;
 }
 
+int FullScreenGame::Shows() const {
+    DWORD_PTR count = 0;
+    return Ask(standin::kQueryShows, count) ? static_cast<int>(count) : -1;
+}
+
+int FullScreenGame::Minimizes() const {
+    DWORD_PTR count = 0;
+    return Ask(standin::kQueryMinimizes, count) ? static_cast<int>(count) : -1;
+}
+
+int FullScreenGame::ClicksCutShort() const {
+    DWORD_PTR count = 0;
+    return Ask(standin::kQueryClicksCutShort, count) ? static_cast<int>(count) : -1;
+}
+
 bool FullScreenGame::FailNextReset() const {
     return window_ && PostMessageW(window_, standin::kFailNextReset, 0, 0);
 }

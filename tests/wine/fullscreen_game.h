@@ -61,6 +61,12 @@ public:
     // none has been presented since (or it does not answer).
     bool FirstFrameAfterReset(std::uint32_t& at) const;
 
+    // standin_d3d9: its shows and minimizes, and the minimizes that cut a
+    // click short, which Wine then drops; -1 when it does not answer.
+    int Shows() const;
+    int Minimizes() const;
+    int ClicksCutShort() const;
+
     bool FailNextReset() const;                    // posted
     bool HangNextReset(DWORD milliseconds) const;  // posted, standin_d3d9 only
     // Whether a reset that HangNextReset asked for sleeps now; read without a message.

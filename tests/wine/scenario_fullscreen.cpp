@@ -165,10 +165,12 @@ std::string Describe(const Session& session) {
 // "entered" event puts it right depends on which of the two threads handles
 // its event last, and the tool's delayed click lands where Wine's cursor is.
 // So once the game's thread has handled its events, the driver puts the
-// cursor where the pointer is, as a mouse that lay still has it; and as an
-// event that comes later still shows for 100 ms (GetCursorPos answers
-// Wine's cursor for 100 ms after it changed, the X pointer afterwards), the
-// driver watches for it until the delayed click has landed (KeepCursor).
+// cursor where the pointer is, as a mouse that lay still has it. Under load
+// the X server delivers the event later still, after the game has answered
+// (ResyncCursor), and an event that comes then shows for only 100 ms
+// (GetCursorPos answers Wine's cursor for 100 ms after it changed, the X
+// pointer afterwards): so from the resync until the delayed click has
+// landed, every wait of the driver's calls KeepCursor, at least every 20 ms.
 int cursorCorrections = 0;
 
 void KeepCursor() {
@@ -407,16 +409,24 @@ void RunToggle(Context& context, const Kind& kind, bool uncheckC1) {
 
 // F9 held down for many polls from Shown: the tool minimizes, waits out the
 // lock-out, shows, minimizes again, and so on, while the game's device is
-// lost and reset under it. Each minimize sends its delayed click to the
-// catcher and each show its click to the game, so the clicks count the
-// actions: they alternate, starting with a minimize. Afterwards the game and
-// the display agree, the tool answers, and the next press acts.
+// lost and reset under it. The game counts the actions, as its window's
+// size state changes inside the tool's ShowWindow and CloseWindow: they
+// alternate, starting with a minimize. Each minimize's delayed click lands on
+// the catcher, and each show's click on the game, unless the tool's next
+// tick minimized the game before its thread had read the click: a show whose
+// tick overran its 100 ms has the next tick due at once, and a sent minimize
+// comes before queued input. Wine then drops the rest of the click
+// (fullscreen_protocol.h), which the game saw under way. Afterwards the
+// game and the display agree, the tool answers, and the next press acts.
 void RunHeld(Context& context, const Kind& kind) {
     Session session(kind);
     if (!SetUp(context, session, false)) return;
     Report& report = context.report;
-    HWND game = session.target->window();
-    const int gameClicks = session.target->Clicks(), catcherClicks = catcher.clicks;
+    FullScreenGame& target = *session.target;
+    HWND game = target.window();
+    const int gameClicks = target.Clicks(), catcherClicks = catcher.clicks;
+    const int showsBefore = target.Shows(), minimizesBefore = target.Minimizes();
+    const int cutShortBefore = target.ClicksCutShort();
 
     constexpr DWORD kHeldMs = 1500;  // 15 polls: three lock-outs and what lies between
     Size badMode;
@@ -450,21 +460,30 @@ void RunHeld(Context& context, const Kind& kind) {
     report.Check(badMode == Size{}, "F9 held: the display stays at 1024x768 or 800x600",
                  "it was " + ToString(badMode));
 
-    // The last action's click has landed once the counts alternate as the
-    // game's state says: one minimize more than shows while it is iconic.
-    int minimizes = 0, shows = 0;
-    const bool alternate = PollUntil(
+    // The last action's click has landed once the clicks account for the
+    // actions; the actions alternate as the game's state says: one minimize
+    // more than shows while it is iconic.
+    int minimizes = 0, shows = 0, delayedClicks = 0, showClicks = 0, cutShort = 0;
+    const bool landed = PollUntil(
         [&] {
             KeepCursor();
-            minimizes = catcher.clicks - catcherClicks;
-            shows = session.target->Clicks() - gameClicks;
-            return minimizes == shows + (IsIconic(game) ? 1 : 0);
+            minimizes = target.Minimizes() - minimizesBefore;
+            shows = target.Shows() - showsBefore;
+            delayedClicks = catcher.clicks - catcherClicks;
+            showClicks = target.Clicks() - gameClicks;
+            cutShort = target.ClicksCutShort() - cutShortBefore;
+            return delayedClicks == minimizes && showClicks + cutShort == shows;
         },
         3000);
-    report.Check(alternate && minimizes >= 2 && shows >= 1,
+    report.Check(minimizes >= 2 && shows >= 1 && minimizes == shows + (IsIconic(game) ? 1 : 0),
                  "F9 held for 1.5 s minimizes and shows the game in turn",
-                 std::to_string(minimizes) + " delayed clicks, " + std::to_string(shows) +
-                     " clicks on the game; " + Describe(session));
+                 std::to_string(minimizes) + " minimizes, " + std::to_string(shows) + " shows; " +
+                     Describe(session));
+    report.Check(landed, "F9 held: each minimize's delayed click and each show's click land",
+                 std::to_string(delayedClicks) + " delayed clicks for " +
+                     std::to_string(minimizes) + " minimizes, " + std::to_string(showClicks) +
+                     " clicks on the game and " + std::to_string(cutShort) +
+                     " cut short by the next minimize, for " + std::to_string(shows) + " shows");
 
     Size mode;
     const bool agree = PollUntil(
@@ -486,7 +505,8 @@ void RunHeld(Context& context, const Kind& kind) {
                 std::to_string(static_cast<long long>(catcher.lastChange.at - downAt)) + " to " +
                 ToString(catcher.lastChange.size));
     report.Note("F9 held: " + std::to_string(minimizes) + " minimizes, " + std::to_string(shows) +
-                " shows, " + std::to_string(session.target->Resets()) + " resets");
+                " shows, " + std::to_string(target.Resets()) + " resets; " +
+                std::to_string(cutShort) + " show clicks cut short by the next tick's minimize");
     if (IsIconic(game)) {
         CheckShow(report, session, "F9 after the hold", false);
     } else {
@@ -684,8 +704,12 @@ void RunClosesBeforeClick(Context& context) {
 
     // Closed as from its taskbar entry, at once: the click is due 500 ms after the minimize.
     const bool closed =
-        game.PostClose() &&
-        PollUntil([&] { return !IsWindow(window) || catcher.clicks > catcherClicks; }, 3000, 1);
+        game.PostClose() && PollUntil(
+                                [&] {
+                                    KeepCursor();
+                                    return !IsWindow(window) || catcher.clicks > catcherClicks;
+                                },
+                                3000, 1);
     const ULONGLONG closedAt = GetTickCount64();
     report.Check(closed && !IsWindow(window) && catcher.clicks == catcherClicks,
                  "the game's window closes before the delayed click",
