@@ -466,7 +466,18 @@ void Soak::Press() {
     Look last = before;
     bool changed = false;
     ULONGLONG lastChangeAt = 0, lastMinimizeAt = 0;
-    int clicksSeen = catcher.clicks;
+    // The tool toggles by its own record of whether the game is in front, and
+    // minimizes its own window with the game. Wine's Direct3D 9 runtime
+    // minimizes a game in exclusive full screen whose window loses the
+    // foreground and gives the desktop its mode back (here when the tool is
+    // restored, resized or asked to close from outside), which the tool does
+    // not learn: its next toggle minimizes a game that already is, and only
+    // its own window shows that the press was handled. The show that follows
+    // waits for the first tick after the 500 ms lock-out, which a loaded
+    // machine can push past the end of a hold of 900 ms.
+    const bool toolShownBefore = !IsIconic(form_);
+    const int clicksBefore = catcher.clicks;
+    int clicksSeen = clicksBefore;
     std::string trace;
     ULONGLONG downAt = 0;
     const int gameClicksBefore = GameClicks();
@@ -479,6 +490,11 @@ void Soak::Press() {
         const int gameClicks = GameClicks();
         const Look now = look();
         if (!(now == before)) changed = true;
+        if (toolShownBefore && lastMinimizeAt == 0 && IsIconic(form_)) {
+            changed = true;
+            lastMinimizeAt = lastChangeAt = GetTickCount64();
+            trace += " " + std::to_string(lastMinimizeAt - downAt) + ":tool-min";
+        }
         if (shownLook(now) && !shownLook(last)) gameClicksBeforeShow = gameClicksRead;
         gameClicksRead = gameClicks;
         if (!(now == last) || catcher.clicks != clicksSeen) {
@@ -553,8 +569,15 @@ void Soak::Press() {
     if (!answers) Problem(press + ": the tool answers", "WM_NULL got no answer within 3 s");
     if (changed) ++handled_;
     if (holdMs >= 400 && !changed) {
-        Problem(press + " toggles the game", "nothing changed: the game is " + WindowState(game) +
-                                                 ", the display " + ToString(CurrentMode()));
+        Problem(press + " toggles the game",
+                "nothing changed: the game is " + WindowState(game) + ", the display " +
+                    ToString(CurrentMode()) + "; before F9 down: the game " +
+                    (before.iconic   ? "min"
+                     : before.zoomed ? "max"
+                                     : "res") +
+                    "/" + ToString(before.mode) + "/c" + std::to_string(clicksBefore) +
+                    "; seen (ms after F9 down: game/display/clicks behind it):" + trace +
+                    " up at " + std::to_string(upAt - downAt));
     }
     // What the toggle leaves, with C1 checked as it starts: the game minimized
     // with the tool and the desktop at its own size, or shown maximized at
