@@ -134,15 +134,6 @@ private:
     std::uniform_int_distribution<int> pauseMs_{0, 299};
 };
 
-void RunFullScreenReaction(Context& context, const wchar_t* kind) {
-    RandomPause pause(context.report);
-    const int presses = ReactionPresses();
-    const int pairs = PressFullScreenPairs(context, kind, presses, [&] { pause(); });
-    context.report.Check(pairs == presses,
-                         "every press acted (" + std::to_string(presses) + " each way)",
-                         std::to_string(pairs) + " pairs passed");
-}
-
 // Reports a failed step (only failures: a passing step would add a line per press).
 bool Step(Report& report, bool ok, const std::string& name, const std::string& detail) {
     if (!ok) report.Fail(name, detail);
@@ -240,16 +231,13 @@ DWORD FullScreenReactionTimeoutMs() {
     return static_cast<DWORD>(ReactionPresses()) * 8000 + 60000;
 }
 
-void RunFullScreenReactionD3d9(Context& context) {
-    RunFullScreenReaction(context, L"d3d9");
-}
-
-void RunFullScreenReactionDxgi(Context& context) {
-    RunFullScreenReaction(context, L"dxgi");
-}
-
-void RunFullScreenReactionModeset(Context& context) {
-    RunFullScreenReaction(context, L"modeset");
+void RunFullScreenReaction(Context& context) {
+    RandomPause pause(context.report);
+    const int presses = ReactionPresses();
+    const int pairs = PressFullScreenPairs(context, context.game, presses, [&] { pause(); });
+    context.report.Check(pairs == presses,
+                         "every press acted (" + std::to_string(presses) + " each way)",
+                         std::to_string(pairs) + " pairs passed");
 }
 
 DWORD StartupTimeTimeoutMs() {
