@@ -28,11 +28,14 @@
 #include <random>
 #include <string>
 
+#include "tests/standin_game/fullscreen_protocol.h"
 #include "tests/wine/f9_press.h"
 #include "tests/wine/scenarios.h"
 
 namespace palvex_driver {
 namespace {
+
+using palvex::standin::NowMs;
 
 // A count from the environment: at least 1, else the fallback.
 int EnvCount(const wchar_t* name, int fallback) {
@@ -47,17 +50,6 @@ int ReactionPresses() {
 
 int StartupRuns() {
     return EnvCount(L"PALVEX_STARTUP_RUNS", 10);
-}
-
-double NowMs() {
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) * 1000.0 / frequency;
 }
 
 // The figures file beside the result file: reaction.txt -> reaction-times.txt.
