@@ -8,7 +8,10 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "platform/windows/startup_marks.h"
+#include "tests/standin_game/standin_window.h"
 
 namespace bench_reference {
 
@@ -39,8 +42,7 @@ void OnTick(HWND window, UINT_PTR timer);
 
 inline const Look* look = nullptr;
 
-inline LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
-                                   LPARAM lParam) noexcept {
+inline std::optional<LRESULT> OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM) noexcept {
     switch (message) {
         case WM_TIMER:
             OnTick(window, wParam);
@@ -55,11 +57,8 @@ inline LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
             }
             palvex::win32::StartupMark("first paint");
             return 0;
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
     }
-    return DefWindowProcW(window, message, wParam, lParam);
+    return std::nullopt;
 }
 
 inline int Run(HINSTANCE instance, const wchar_t* name, const Look* drawn = nullptr) {
@@ -72,17 +71,16 @@ inline int Run(HINSTANCE instance, const wchar_t* name, const Look* drawn = null
         width = outer.right - outer.left;
         height = outer.bottom - outer.top;
     }
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    windowClass.hbrBackground =
-        look ? look->background : reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = name;
-    if (!RegisterClassW(&windowClass)) return 1;
-    HWND window =
-        CreateWindowExW(0, name, look ? look->title : name, style, CW_USEDEFAULT, CW_USEDEFAULT,
-                        width, height, nullptr, nullptr, instance, nullptr);
+    // The stand-in games' window (tests/standin_game/standin_window.h), without
+    // their click count: no game.
+    HWND window = palvex::standin::OpenWindow(
+        instance,
+        {name,
+         look ? look->title : name,
+         style,
+         {CW_USEDEFAULT, CW_USEDEFAULT, width, height},
+         look ? look->background : reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
+        {OnMessage});
     if (!window) return 1;
     palvex::win32::StartupMark("form created");
     for (const TimerStart& timer : kTimers) {
@@ -92,12 +90,7 @@ inline int Run(HINSTANCE instance, const wchar_t* name, const Look* drawn = null
     ShowWindow(window, SW_SHOWNORMAL);
     palvex::win32::StartupMark("visible");
     palvex::win32::StartupMark("shown");
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-    return 0;
+    return palvex::standin::RunMessageLoop();
 }
 
 }  // namespace bench_reference

@@ -58,6 +58,34 @@ enum class FullScreenState : LRESULT {
     ResetFailed = 3,  // the last reset or re-entry failed; it tries again later
 };
 
+// The state's name, as the stand-ins trace it.
+inline const char* StateName(FullScreenState state) {
+    switch (state) {
+        case FullScreenState::Starting:
+            return "Starting";
+        case FullScreenState::Running:
+            return "Running";
+        case FullScreenState::Lost:
+            return "Lost";
+        case FullScreenState::ResetFailed:
+            return "ResetFailed";
+    }
+    return "?";
+}
+
+// Milliseconds of QueryPerformanceCounter, with their fraction: for
+// measuring a span inside one process.
+inline double NowMs() {
+    static const double frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) * 1000.0 / frequency;
+}
+
 inline std::uint32_t FullScreenNowMs() {
     LARGE_INTEGER now{}, frequency{};
     QueryPerformanceCounter(&now);

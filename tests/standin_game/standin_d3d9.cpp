@@ -38,6 +38,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "tests/standin_game/fullscreen_protocol.h"
@@ -54,6 +55,7 @@ constexpr DWORD kLostPollMs = 20;  // how often a lost device is asked again
 constexpr DWORD kRetryAfterFailureMs = 500;
 
 struct Game : FullScreenReport {
+    ClickCounter clicks;
     DWORD hangNextResetMs = 0;  // kHangNextReset: the next reset sleeps this long first
     bool minimized = false;
     LRESULT shows = 0, minimizes = 0, clicksCutShort = 0;
@@ -67,13 +69,8 @@ void Trace(const char* what) {
     std::fflush(stderr);
 }
 
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (const auto answer = game.Answer(message, wParam)) return *answer;
+std::optional<LRESULT> OnMessage(HWND, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONUP:
-            game.clicks.OnButton(window, message, lParam);
-            return 0;
         case kHangNextReset:
             game.hangNextResetMs = static_cast<DWORD>(wParam);
             return 0;
@@ -107,11 +104,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case WM_ACTIVATEAPP:
             Trace(wParam ? "activated" : "deactivated");
             break;
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
     }
-    return DefWindowProcW(window, message, wParam, lParam);
+    return std::nullopt;
 }
 
 // One frame: the state's colour, a bar that moves, Present. Returns Present's answer.
@@ -173,15 +167,12 @@ void TryReset(IDirect3DDevice9* device, const D3DPRESENT_PARAMETERS& created) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     Placement placement;
     placement.place = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (!palvex::standin::ReadCommandLine(placement)) return 2;
-    const RECT& place = placement.place;
+    if (!ReadCommandLine(placement)) return 2;
 
-    RegisterStandInClass(instance, WindowProc, kClassName,
-                         static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-
-    HWND window =
-        CreateWindowExW(0, kClassName, placement.title.c_str(), WS_POPUP, place.left, place.top,
-                        place.right, place.bottom, nullptr, nullptr, instance, nullptr);
+    HWND window = OpenWindow(instance,
+                             {kClassName, placement.title.c_str(), WS_POPUP, placement.place,
+                              static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))},
+                             {OnMessage, &game.clicks, nullptr, &game});
     if (window == nullptr) return 1;
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);

@@ -7,8 +7,10 @@
 //
 //   standin_dxgi.exe [--title TITLE] [--rect LEFT,TOP,WIDTH,HEIGHT]
 //
-// --rect is where the window opens before it goes full screen (default 640 x
-// 480 at 40,40): open it under the cursor's place, as standin_game.cpp says.
+// --rect is where the window opens before it goes full screen, by default its
+// full-screen rectangle, 0,0 800 x 600: Wine's DXGI moves the window there when
+// it enters full screen, and a window that opens there never moves from under
+// the cursor (standin_game.cpp says why that matters).
 //
 // How it runs:
 //  - Starting: the window opens windowed; D3D11CreateDeviceAndSwapChain makes a
@@ -42,6 +44,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "tests/standin_game/fullscreen_protocol.h"
@@ -57,6 +60,7 @@ constexpr DWORD kFrameMs = 15;   // a frame every 15 ms or so, not a busy loop
 constexpr DWORD kRetryMs = 500;  // a failed or refused re-entry is tried again after this
 
 struct Game : FullScreenReport {
+    ClickCounter clicks;
     HWND window = nullptr;
     ID3D11Device* device = nullptr;
     ID3D11DeviceContext* context = nullptr;
@@ -73,20 +77,6 @@ void Trace(const char* what, HRESULT result = S_OK) {
     std::fprintf(stderr, "standin_dxgi %u: %s (hr 0x%08lx)\n", FullScreenNowMs(), what,
                  static_cast<unsigned long>(result));
     std::fflush(stderr);
-}
-
-const char* StateName(FullScreenState state) {
-    switch (state) {
-        case FullScreenState::Starting:
-            return "Starting";
-        case FullScreenState::Running:
-            return "Running";
-        case FullScreenState::Lost:
-            return "Lost";
-        case FullScreenState::ResetFailed:
-            return "ResetFailed";
-    }
-    return "?";
 }
 
 void SetState(FullScreenState state, HRESULT result = S_OK) {
@@ -194,15 +184,12 @@ void Render() {
     }
 }
 
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (const auto answer = game.Answer(message, wParam)) return *answer;
+void TraceClick(HWND, bool clicked) {
+    if (clicked) Trace("click");
+}
+
+std::optional<LRESULT> OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_LBUTTONDOWN:
-            game.clicks.OnButton(window, message, lParam);
-            return 0;
-        case WM_LBUTTONUP:
-            if (game.clicks.OnButton(window, message, lParam)) Trace("click");
-            return 0;
         case WM_ACTIVATEAPP:
             game.active = wParam != FALSE;
             Trace(game.active ? "WM_ACTIVATEAPP TRUE" : "WM_ACTIVATEAPP FALSE");
@@ -221,11 +208,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case WM_PAINT:
             ValidateRect(window, nullptr);
             return 0;
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
     }
-    return DefWindowProcW(window, message, wParam, lParam);
+    return std::nullopt;
 }
 
 bool CreateSwapChain() {
@@ -279,15 +263,12 @@ void Turn() {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     Placement placement;
-    placement.place = {40, 40, 640, 480};
-    if (!palvex::standin::ReadCommandLine(placement)) return 2;
-    const RECT& place = placement.place;
+    placement.place = {0, 0, static_cast<LONG>(kWidth), static_cast<LONG>(kHeight)};
+    if (!ReadCommandLine(placement)) return 2;
 
-    RegisterStandInClass(instance, WindowProc, kClassName);
-
-    game.window =
-        CreateWindowExW(0, kClassName, placement.title.c_str(), WS_OVERLAPPEDWINDOW, place.left,
-                        place.top, place.right, place.bottom, nullptr, nullptr, instance, nullptr);
+    game.window = OpenWindow(
+        instance, {kClassName, placement.title.c_str(), WS_OVERLAPPEDWINDOW, placement.place},
+        {OnMessage, &game.clicks, TraceClick, &game});
     if (game.window == nullptr) return 1;
     ShowWindow(game.window, SW_SHOWNORMAL);
     if (!CreateSwapChain()) {

@@ -29,67 +29,17 @@
 
 namespace {
 
-using palvex::standin::ClickCounter;
-using palvex::standin::Placement;
+using namespace palvex::standin;
 
-constexpr UINT kQueryClicks = WM_APP + 1;
-constexpr UINT kQueryLastClick = WM_APP + 2;
-constexpr UINT kMakeBusy = WM_APP + 3;
 constexpr wchar_t kClassName[] = L"PalvexStandInGame";
 
 ClickCounter clicks;
 
 void Paint(HWND window) {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    RECT client;
-    GetClientRect(window, &client);
-    HBRUSH background = CreateSolidBrush(RGB(32, 32, 96));
-    FillRect(dc, &client, background);
-    DeleteObject(background);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(255, 255, 255));
-    const std::wstring text = L"Stand-in game\nLeft clicks received: " +
-                              std::to_wstring(clicks.clicks) + L"\nDesktop: " +
-                              std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L" x " +
-                              std::to_wstring(GetSystemMetrics(SM_CYSCREEN));
-    RECT box = client;
-    DrawTextW(dc, text.c_str(), -1, &box, DT_CENTER | DT_CALCRECT);
-    const int textHeight = box.bottom - box.top;
-    box = client;
-    box.top = (client.bottom - textHeight) / 2;
-    DrawTextW(dc, text.c_str(), -1, &box, DT_CENTER);
-    EndPaint(window, &paint);
-}
-
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_LBUTTONDOWN:
-            clicks.OnButton(window, message, lParam);
-            return 0;
-        case WM_LBUTTONUP:
-            clicks.OnButton(window, message, lParam);
-            InvalidateRect(window, nullptr, TRUE);
-            return 0;
-        case WM_SIZE:
-        case WM_DISPLAYCHANGE:
-            InvalidateRect(window, nullptr, TRUE);
-            break;
-        case kQueryClicks:
-            return clicks.clicks;
-        case kQueryLastClick:
-            return clicks.lastClick;
-        case kMakeBusy:
-            Sleep(static_cast<DWORD>(wParam));
-            return 0;
-        case WM_PAINT:
-            Paint(window);
-            return 0;
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
+    PaintText(window, RGB(32, 32, 96),
+              L"Stand-in game\nLeft clicks received: " + std::to_wstring(clicks.clicks) +
+                  L"\nDesktop: " + std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L" x " +
+                  std::to_wstring(GetSystemMetrics(SM_CYSCREEN)));
 }
 
 }  // namespace
@@ -97,21 +47,12 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     Placement placement;
     placement.place = {40, 40, 640, 480};
-    if (!palvex::standin::ReadCommandLine(placement)) return 2;
-    const RECT& place = placement.place;
+    if (!ReadCommandLine(placement)) return 2;
 
-    palvex::standin::RegisterStandInClass(instance, WindowProc, kClassName);
-
-    HWND window =
-        CreateWindowExW(0, kClassName, placement.title.c_str(), WS_OVERLAPPEDWINDOW, place.left,
-                        place.top, place.right, place.bottom, nullptr, nullptr, instance, nullptr);
+    HWND window = OpenWindow(
+        instance, {kClassName, placement.title.c_str(), WS_OVERLAPPEDWINDOW, placement.place},
+        {nullptr, &clicks, nullptr, nullptr, Paint});
     if (window == nullptr) return 1;
     ShowWindow(window, SW_SHOWNORMAL);
-
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-    return 0;
+    return RunMessageLoop();
 }

@@ -26,6 +26,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "tests/standin_game/fullscreen_protocol.h"
@@ -41,25 +42,12 @@ constexpr UINT_PTR kRetryTimer = 1;
 constexpr UINT kRetryMs = 500;
 
 struct Game : FullScreenReport {
+    ClickCounter clicks;
     HWND window = nullptr;
     bool active = false;
     bool retryPending = false;  // a failed reset waits for kRetryTimer
 };
 Game game;
-
-const char* StateName(FullScreenState state) {
-    switch (state) {
-        case FullScreenState::Starting:
-            return "Starting";
-        case FullScreenState::Running:
-            return "Running";
-        case FullScreenState::Lost:
-            return "Lost";
-        case FullScreenState::ResetFailed:
-            return "ResetFailed";
-    }
-    return "?";
-}
 
 void Trace(const char* what, long value = 0) {
     std::fprintf(stderr, "standin_modeset %u: %s (%ld)\n", FullScreenNowMs(), what, value);
@@ -131,44 +119,24 @@ void ComeBack(const char* why) {
 }
 
 void Paint(HWND window) {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    RECT client;
-    GetClientRect(window, &client);
-    HBRUSH background = CreateSolidBrush(game.state == FullScreenState::Running ? RGB(96, 48, 16)
-                                                                                : RGB(64, 64, 64));
-    FillRect(dc, &client, background);
-    DeleteObject(background);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(255, 255, 255));
-    const std::wstring text = L"Stand-in game (sets the display mode)\nLeft clicks received: " +
-                              std::to_wstring(game.clicks.clicks) + L"\nResets: " +
-                              std::to_wstring(game.resets) + L"\nDisplay: " +
-                              std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L" x " +
-                              std::to_wstring(GetSystemMetrics(SM_CYSCREEN));
-    RECT box = client;
-    DrawTextW(dc, text.c_str(), -1, &box, DT_CENTER | DT_CALCRECT);
-    const int textHeight = box.bottom - box.top;
-    box = client;
-    box.top = (client.bottom - textHeight) / 2;
-    DrawTextW(dc, text.c_str(), -1, &box, DT_CENTER);
-    EndPaint(window, &paint);
+    PaintText(window, game.state == FullScreenState::Running ? RGB(96, 48, 16) : RGB(64, 64, 64),
+              L"Stand-in game (sets the display mode)\nLeft clicks received: " +
+                  std::to_wstring(game.clicks.clicks) + L"\nResets: " +
+                  std::to_wstring(game.resets) + L"\nDisplay: " +
+                  std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L" x " +
+                  std::to_wstring(GetSystemMetrics(SM_CYSCREEN)));
     if (game.state == FullScreenState::Running && game.framesSinceReset++ == 0) {
         game.firstFrameAfterReset = FullScreenNowMs();
         Trace("first frame");
     }
 }
 
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (const auto answer = game.Answer(message, wParam)) return *answer;
+void TraceClick(HWND, bool clicked) {
+    if (clicked) Trace("click");
+}
+
+std::optional<LRESULT> OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-        case WM_LBUTTONDOWN:
-            game.clicks.OnButton(window, message, lParam);
-            return 0;
-        case WM_LBUTTONUP:
-            if (game.clicks.OnButton(window, message, lParam)) Trace("click");
-            InvalidateRect(window, nullptr, TRUE);
-            return 0;
         case WM_ACTIVATEAPP:
             game.active = wParam != FALSE;
             if (game.active) {
@@ -183,7 +151,6 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             } else if (game.active) {
                 ComeBack("shown again while active");
             }
-            InvalidateRect(window, nullptr, TRUE);
             break;
         case WM_TIMER:
             if (wParam != kRetryTimer) break;
@@ -192,19 +159,12 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             // Not in front now: the next ComeBack tries.
             if (game.active) ComeBack("retry");
             return 0;
-        case WM_DISPLAYCHANGE:
-            InvalidateRect(window, nullptr, TRUE);
-            break;
-        case WM_PAINT:
-            Paint(window);
-            return 0;
         case WM_DESTROY:
             // A game that ends gives the mode back.
             if (game.state == FullScreenState::Running) ChangeDisplaySettingsW(nullptr, 0);
-            PostQuitMessage(0);
-            return 0;
+            break;
     }
-    return DefWindowProcW(window, message, wParam, lParam);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -212,22 +172,17 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // Its place is always the whole screen: a --rect is taken and left unused.
     Placement placement;
-    (void)palvex::standin::ReadCommandLine(placement);
+    (void)ReadCommandLine(placement);
 
-    RegisterStandInClass(instance, WindowProc, kClassName);
-
-    game.window = CreateWindowExW(0, kClassName, placement.title.c_str(), WS_POPUP, 0, 0,
-                                  static_cast<int>(kWidth), static_cast<int>(kHeight), nullptr,
-                                  nullptr, instance, nullptr);
+    game.window = OpenWindow(instance,
+                             {kClassName,
+                              placement.title.c_str(),
+                              WS_POPUP,
+                              {0, 0, static_cast<LONG>(kWidth), static_cast<LONG>(kHeight)}},
+                             {OnMessage, &game.clicks, TraceClick, &game, Paint});
     if (game.window == nullptr) return 1;
     SetGameMode();
     if (game.state != FullScreenState::Running) return 3;
     ShowWindow(game.window, SW_SHOWNORMAL);
-
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-    return 0;
+    return RunMessageLoop();
 }

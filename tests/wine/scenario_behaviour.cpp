@@ -380,17 +380,15 @@ void CheckCloseAnsweredYes(Report& report, ToolProcess& tool, HWND form) {
 }  // namespace
 
 void RunBehaviour(Context& context) {
-    Report& report = context.report;
-    ToolProcess tool;
-    HWND form = StartTool(context, tool);
-    if (!form) return;
-    CheckSizeLock(report, form);
-    CheckCommand3(report, form);
-    CheckCloseAnsweredNo(report, tool, form);
-    CheckLinkPressBehindQuestion(report, tool, form);
-    CheckMenuModeBehindQuestion(report, tool, form);
-    CheckLogoffAnsweredNo(report, tool, form);
-    CheckCloseAnsweredYes(report, tool, form);
+    WithTool(context, [&](Report& report, ToolProcess& tool, HWND form) {
+        CheckSizeLock(report, form);
+        CheckCommand3(report, form);
+        CheckCloseAnsweredNo(report, tool, form);
+        CheckLinkPressBehindQuestion(report, tool, form);
+        CheckMenuModeBehindQuestion(report, tool, form);
+        CheckLogoffAnsweredNo(report, tool, form);
+        CheckCloseAnsweredYes(report, tool, form);
+    });
 }
 
 // Timer3 ticks first one minute after the window was made: the window moved

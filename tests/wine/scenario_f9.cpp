@@ -82,19 +82,12 @@ bool StartGame(Context& context, StandInGame& game, const std::wstring& title) {
 // The tool (with C1 unchecked if asked), the catcher and the game, the tool
 // minimized by the watcher and restored, and the cursor on the catcher.
 bool SetUp(Context& context, Session& session, bool uncheckC1) {
-    Report& report = context.report;
-    if (!NoGameYet(report)) return false;
-    session.form = StartTool(context, session.tool);
-    if (!session.form) return false;
-    if (uncheckC1 && !UncheckC1(report, session.form)) return false;
-    // The cursor where it stays before the game opens under it: Wine takes the
-    // place where the pointer entered a window from the window's own thread,
-    // which may handle it late, after a later move of the mouse.
-    if (!OpenCatcher(report) || !CursorAtCatcher(report)) return false;
-    if (!StartGame(context, session.game, kGameTitle)) return false;
-    catcher.game = session.game.window();
-    HWND form = session.form;
-    return WatcherMinimizes(report, form) && RestoreTool(report, form);
+    session.form = SetUpWithGame(context, session.tool, uncheckC1, [&] {
+        if (!StartGame(context, session.game, kGameTitle)) return false;
+        catcher.game = session.game.window();
+        return true;
+    });
+    return session.form && RestoreTool(context.report, session.form);
 }
 
 // A press from Shown: the game and the tool minimized, the display restored to

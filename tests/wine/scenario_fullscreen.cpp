@@ -80,6 +80,15 @@ constexpr Kind kModeset{L"modeset", kDesktop,
                         // nullptr, 0) itself when it is minimized or deactivated.
                         "the game gives the desktop its mode back itself when it is minimized"};
 
+// The kind named name; kUnknownKind when none is.
+constexpr Kind kUnknownKind{L"", kDesktop, ""};
+const Kind& KindNamed(std::wstring_view name) {
+    for (const Kind* kind : {&kD3d9, &kDxgi, &kModeset}) {
+        if (name == kind->name) return *kind;
+    }
+    return kUnknownKind;
+}
+
 // What a scenario has running. The presses' checks look at target, the game
 // that the tool's lookup finds: game, unless a scenario runs a second one.
 struct Session {
@@ -131,18 +140,13 @@ bool StartGame(Context& context, Session& session, FullScreenGame& game) {
 // the game over the whole screen (at 800 x 600 with its device), and the tool
 // minimized by its watcher.
 bool SetUp(Context& context, Session& session, bool uncheckC1) {
-    Report& report = context.report;
-    if (!NoGameYet(report)) return false;
-    session.form = StartTool(context, session.tool);
-    if (!session.form) return false;
-    if (uncheckC1 && !UncheckC1(report, session.form)) return false;
-    // The cursor where it stays before the game opens under it (scenario_f9.cpp).
-    if (!report.Check(CreateCatcher(true) != nullptr, "driver's catcher window opens",
-                      "CreateWindowExW failed, error " + std::to_string(GetLastError())) ||
-        !report.Check(MoveMouse(kCursor), "cursor at 400,300", "the cursor did not get there")) {
+    if (&session.kind == &kUnknownKind) {
+        context.report.Fail("a full-screen stand-in for the scenario", "there is none");
         return false;
     }
-    return StartGame(context, session, session.game) && WatcherMinimizes(report, session.form);
+    session.form = SetUpWithGame(context, session.tool, uncheckC1,
+                                 [&] { return StartGame(context, session, session.game); });
+    return session.form != nullptr;
 }
 
 std::string Describe(const Session& session) {
@@ -407,6 +411,16 @@ void RunToggle(Context& context, const Kind& kind, bool uncheckC1) {
     CheckModes(report);
 }
 
+}  // namespace
+
+void RunFullScreenToggle(Context& context) {
+    RunToggle(context, KindNamed(context.game), false);
+}
+
+void RunFullScreenWithoutC1(Context& context) {
+    RunToggle(context, KindNamed(context.game), true);
+}
+
 // F9 held down for many polls from Shown: the tool minimizes, waits out the
 // lock-out, shows, minimizes again, and so on, while the game's device is
 // lost and reset under it. The game counts the actions, as its window's
@@ -418,8 +432,8 @@ void RunToggle(Context& context, const Kind& kind, bool uncheckC1) {
 // comes before queued input. Wine then drops the rest of the click
 // (fullscreen_protocol.h), which the game saw under way. Afterwards the
 // game and the display agree, the tool answers, and the next press acts.
-void RunHeld(Context& context, const Kind& kind) {
-    Session session(kind);
+void RunFullScreenHeld(Context& context) {
+    Session session(KindNamed(context.game));
     if (!SetUp(context, session, false)) return;
     Report& report = context.report;
     FullScreenGame& target = *session.target;
@@ -518,8 +532,8 @@ void RunHeld(Context& context, const Kind& kind) {
 // The game's next reset fails (it tries again later): the show still switches
 // the display, shows the game and clicks it; the tool goes on answering, and
 // the next presses minimize and show the game as before.
-void RunResetFails(Context& context, const Kind& kind) {
-    Session session(kind);
+void RunFullScreenResetFails(Context& context) {
+    Session session(KindNamed(context.game));
     if (!SetUp(context, session, false)) return;
     Report& report = context.report;
     CheckMinimize(report, session, "F9", kDesktop);
@@ -542,18 +556,22 @@ void RunResetFails(Context& context, const Kind& kind) {
 // after every press, the next F9 after the game is back still acts, and the
 // display is only ever at 1024x768 or 800x600 (CheckModes).
 
+namespace {
+
 void CheckAnswers(Report& report, const Session& session, const std::string& when) {
     report.Check(ToolIdle(session.form), when + ": the tool answers a message",
                  "no answer to WM_NULL within 3 s");
 }
+
+}  // namespace
 
 // A window titled "CrossFire" that never creates its device: a game still
 // loading, or one whose device creation failed and that waits. The tool
 // cannot tell it from a running game: F9 minimizes it and puts the desktop's
 // mode back (it is there already), F9 again switches to 800x600 and shows it
 // maximized, and so on. Nothing resets and no runtime touches the display.
-void RunNoDevice(Context& context) {
-    Session session(kD3d9, L"--no-device", false);
+void RunFullScreenNoDevice(Context& context) {
+    Session session(KindNamed(context.game), L"--no-device", false);
     if (!SetUp(context, session, false)) return;
     Report& report = context.report;
     CheckMinimize(report, session, "F9", kDesktop, false);
@@ -564,6 +582,8 @@ void RunNoDevice(Context& context) {
     CheckShow(report, session, "F9 a fourth time", false);
     CheckModes(report);
 }
+
+namespace {
 
 constexpr DWORD kHangMs = 3000;  // how long the game's reset hangs
 
@@ -616,8 +636,10 @@ void CheckThroughHang(Report& report, Session& session, const std::string& press
 // reset returns; the tool still answers messages sent to it meanwhile (a
 // thread waiting for its own sent message handles those that come in), and
 // when the game wakes it takes the minimize and the tick ends as usual.
-void RunResetHangs(Context& context) {
-    Session session(kD3d9);
+}  // namespace
+
+void RunFullScreenResetHangs(Context& context) {
+    Session session(KindNamed(context.game));
     if (!SetUp(context, session, false)) return;
     Report& report = context.report;
     FullScreenGame& game = session.game;
@@ -689,8 +711,8 @@ void RunResetHangs(Context& context) {
 // later, is shown by the next F9, since the toggle stayed Hidden: its display
 // switch finds 800x600 set by the new game's device already, and its
 // ShowWindow maximizes a window that is in front.
-void RunClosesBeforeClick(Context& context) {
-    Session session(kD3d9);
+void RunFullScreenClosesBeforeClick(Context& context) {
+    Session session(KindNamed(context.game));
     if (!SetUp(context, session, false)) return;
     Report& report = context.report;
     FullScreenGame& game = session.game;
@@ -762,12 +784,12 @@ void RunClosesBeforeClick(Context& context) {
 // same one; each press is checked on it, and the other must stay minimized
 // with its device lost. Then the one the presses acted on closes, and F9 acts
 // on the other.
-void RunTwoFullScreenGames(Context& context) {
-    Session session(kD3d9);
+void RunFullScreenTwoGames(Context& context) {
+    Session session(KindNamed(context.game));
     if (!SetUp(context, session, false)) return;
     Report& report = context.report;
     FullScreenGame& first = session.game;
-    FullScreenGame second(L"d3d9");
+    FullScreenGame second(session.kind.name);
     if (!StartGame(context, session, second)) return;
     // wined3d in the first game's process minimizes its window and loses its
     // device when the second takes the foreground, as on Windows; that may
@@ -830,21 +852,16 @@ void RunTwoFullScreenGames(Context& context) {
     CheckModes(report);
 }
 
-}  // namespace
-
 int PressFullScreenPairs(Context& context, std::wstring_view kind, int pairs,
                          const std::function<void()>& beforePress,
                          const FullScreenPairsExtras& extras) {
-    const Kind* chosen = nullptr;
-    for (const Kind* candidate : {&kD3d9, &kDxgi, &kModeset}) {
-        if (kind == candidate->name) chosen = candidate;
-    }
+    const Kind& chosen = KindNamed(kind);
     Report& report = context.report;
-    if (!report.Check(chosen != nullptr, "a full-screen stand-in named " + Narrow(kind),
+    if (!report.Check(&chosen != &kUnknownKind, "a full-screen stand-in named " + Narrow(kind),
                       "there is none")) {
         return 0;
     }
-    Session session(*chosen);
+    Session session(chosen);
     if (!SetUp(context, session, false)) return 0;
     if (extras.ready) extras.ready(session.form);
     int passed = 0;
@@ -866,62 +883,6 @@ int PressFullScreenPairs(Context& context, std::wstring_view kind, int pairs,
     CheckModes(report);
     if (hide) extras.hidden(session.form);
     return passed;
-}
-
-void RunFullScreenD3d9(Context& context) {
-    RunToggle(context, kD3d9, false);
-}
-
-void RunFullScreenD3d9WithoutC1(Context& context) {
-    RunToggle(context, kD3d9, true);
-}
-
-void RunFullScreenD3d9Held(Context& context) {
-    RunHeld(context, kD3d9);
-}
-
-void RunFullScreenD3d9ResetFails(Context& context) {
-    RunResetFails(context, kD3d9);
-}
-
-void RunFullScreenDxgi(Context& context) {
-    RunToggle(context, kDxgi, false);
-}
-
-void RunFullScreenDxgiWithoutC1(Context& context) {
-    RunToggle(context, kDxgi, true);
-}
-
-void RunFullScreenDxgiResetFails(Context& context) {
-    RunResetFails(context, kDxgi);
-}
-
-void RunFullScreenModeset(Context& context) {
-    RunToggle(context, kModeset, false);
-}
-
-void RunFullScreenModesetWithoutC1(Context& context) {
-    RunToggle(context, kModeset, true);
-}
-
-void RunFullScreenModesetResetFails(Context& context) {
-    RunResetFails(context, kModeset);
-}
-
-void RunFullScreenD3d9NoDevice(Context& context) {
-    RunNoDevice(context);
-}
-
-void RunFullScreenD3d9ResetHangs(Context& context) {
-    RunResetHangs(context);
-}
-
-void RunFullScreenD3d9ClosesBeforeClick(Context& context) {
-    RunClosesBeforeClick(context);
-}
-
-void RunFullScreenD3d9TwoGames(Context& context) {
-    RunTwoFullScreenGames(context);
 }
 
 }  // namespace palvex_driver

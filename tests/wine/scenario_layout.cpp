@@ -7,24 +7,6 @@
 
 namespace palvex_driver {
 
-HWND StartTool(Context& context, ToolProcess& tool) {
-    std::string error;
-    if (!tool.Start(context.exePath, error)) {
-        context.report.Fail("tool starts", error);
-        return nullptr;
-    }
-    HWND form = tool.WaitForForm(20000);
-    if (!form) {
-        DWORD exitCode = 0;
-        context.report.Fail("tool starts",
-                            tool.HasExited(&exitCode)
-                                ? "PalvexCF.exe ended with exit code " + std::to_string(exitCode) +
-                                      " before showing a window of class PalvexCF_Form1"
-                                : "no visible window of class PalvexCF_Form1 within 20 s");
-    }
-    return form;
-}
-
 namespace {
 
 std::string Size(int width, int height) {

@@ -42,11 +42,14 @@
 #include <random>
 #include <string>
 
+#include "tests/standin_game/fullscreen_protocol.h"
 #include "tests/wine/f9_press.h"
 #include "tests/wine/scenarios.h"
 
 namespace palvex_driver {
 namespace {
+
+using palvex::standin::NowMs;
 
 // A count from the environment: at least 1, else the fallback.
 int EnvCount(const wchar_t* name, int fallback) {
@@ -77,17 +80,6 @@ std::wstring LimitExe(const std::wstring& toolExe) {
 
 int StartupRuns() {
     return EnvCount(L"PALVEX_STARTUP_RUNS", 10);
-}
-
-double NowMs() {
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) * 1000.0 / frequency;
 }
 
 // The figures file beside the result file: reaction.txt -> reaction-times.txt.
@@ -178,7 +170,7 @@ void TakeTurns(Context& context, const std::function<int(Context&, const char*, 
                      std::to_string(pairs) + " pairs passed");
         return;
     }
-    Context limit{report, LimitExe(context.exePath), context.resultPath};
+    Context limit{report, LimitExe(context.exePath), context.resultPath, context.game};
     // Where the limit notes how long its calls take: RESULT-limit-calls.txt.
     std::wstring calls = context.resultPath;
     if (calls.size() > 4 && calls.compare(calls.size() - 4, 4, L".txt") == 0)
@@ -205,13 +197,6 @@ void TakeTurns(Context& context, const std::function<int(Context&, const char*, 
                  "every press acted (" + std::to_string(presses) + " each way, tool and limit)",
                  std::to_string(done[0]) + " pairs of the tool's and " + std::to_string(done[1]) +
                      " of the limit's passed");
-}
-
-void RunFullScreenReaction(Context& context, const wchar_t* kind) {
-    RandomPause pause(context.report);
-    TakeTurns(context, [&](Context& turn, const char*, int presses) {
-        return PressFullScreenPairs(turn, kind, presses, [&] { pause(); });
-    });
 }
 
 // Reports a failed step (only failures: a passing step would add a line per press).
@@ -336,16 +321,11 @@ DWORD FullScreenReactionTimeoutMs() {
     return TurnsTimeoutMs(8000);
 }
 
-void RunFullScreenReactionD3d9(Context& context) {
-    RunFullScreenReaction(context, L"d3d9");
-}
-
-void RunFullScreenReactionDxgi(Context& context) {
-    RunFullScreenReaction(context, L"dxgi");
-}
-
-void RunFullScreenReactionModeset(Context& context) {
-    RunFullScreenReaction(context, L"modeset");
+void RunFullScreenReaction(Context& context) {
+    RandomPause pause(context.report);
+    TakeTurns(context, [&](Context& turn, const char*, int presses) {
+        return PressFullScreenPairs(turn, turn.game, presses, [&] { pause(); });
+    });
 }
 
 DWORD StartupTimeTimeoutMs() {

@@ -41,69 +41,66 @@ HWND CreateBystander() {
 }  // namespace
 
 void RunSingleInstance(Context& context) {
-    Report& report = context.report;
-    ToolProcess first;
-    HWND form = StartTool(context, first);
-    if (!form) return;
+    WithTool(context, [&](Report& report, ToolProcess& first, HWND form) {
+        HWND bystander = CreateBystander();
+        if (!report.Check(bystander && BringToForeground(bystander),
+                          "driver's window comes in front of the tool",
+                          "foreground is " + DescribeWindow(GetForegroundWindow()))) {
+            return;
+        }
+        RECT before{};
+        GetWindowRect(form, &before);
 
-    HWND bystander = CreateBystander();
-    if (!report.Check(bystander && BringToForeground(bystander),
-                      "driver's window comes in front of the tool",
-                      "foreground is " + DescribeWindow(GetForegroundWindow()))) {
-        return;
-    }
-    RECT before{};
-    GetWindowRect(form, &before);
+        ToolProcess second;
+        std::string error;
+        if (!second.Start(context.exePath, error, true)) {
+            report.Fail("second copy starts", error);
+            return;
+        }
+        watchedProcess = second.id();
+        HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_SHOW, EVENT_OBJECT_SHOW, nullptr, OnShow,
+                                             second.id(), 0, WINEVENT_OUTOFCONTEXT);
+        second.Resume();
 
-    ToolProcess second;
-    std::string error;
-    if (!second.Start(context.exePath, error, true)) {
-        report.Fail("second copy starts", error);
-        return;
-    }
-    watchedProcess = second.id();
-    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_SHOW, EVENT_OBJECT_SHOW, nullptr, OnShow,
-                                         second.id(), 0, WINEVENT_OUTOFCONTEXT);
-    second.Resume();
+        // Watch for its windows until it has ended, by polling and through the hook.
+        const ULONGLONG started = GetTickCount64();
+        const bool ended = PollUntil(
+            [&] {
+                for (HWND window : VisibleTopLevelWindows(nullptr, second.id())) {
+                    if (shownBySecond.empty()) shownBySecond = DescribeWindow(window);
+                }
+                return second.HasExited();
+            },
+            5000, 5);
+        const ULONGLONG took = GetTickCount64() - started;
+        PollUntil([] { return false; }, 200);  // events still on their way
+        if (hook) UnhookWinEvent(hook);
+        watchedProcess = 0;
 
-    // Watch for its windows until it has ended, by polling and through the hook.
-    const ULONGLONG started = GetTickCount64();
-    const bool ended = PollUntil(
-        [&] {
-            for (HWND window : VisibleTopLevelWindows(nullptr, second.id())) {
-                if (shownBySecond.empty()) shownBySecond = DescribeWindow(window);
-            }
-            return second.HasExited();
-        },
-        5000, 5);
-    const ULONGLONG took = GetTickCount64() - started;
-    PollUntil([] { return false; }, 200);  // events still on their way
-    if (hook) UnhookWinEvent(hook);
-    watchedProcess = 0;
+        DWORD exitCode = 0;
+        second.HasExited(&exitCode);
+        report.Check(ended, "second copy ends by itself within 5 s",
+                     "still running after " + std::to_string(took) + " ms");
+        if (ended) {
+            // Any exit code is acceptable.
+            report.Note("second copy ended after " + std::to_string(took) + " ms with exit code " +
+                        std::to_string(exitCode));
+        }
+        report.Check(shownBySecond.empty(), "second copy shows no window",
+                     "it showed " + shownBySecond);
 
-    DWORD exitCode = 0;
-    second.HasExited(&exitCode);
-    report.Check(ended, "second copy ends by itself within 5 s",
-                 "still running after " + std::to_string(took) + " ms");
-    if (ended) {
-        // Any exit code is acceptable.
-        report.Note("second copy ended after " + std::to_string(took) + " ms with exit code " +
-                    std::to_string(exitCode));
-    }
-    report.Check(shownBySecond.empty(), "second copy shows no window",
-                 "it showed " + shownBySecond);
-
-    RECT after{};
-    GetWindowRect(form, &after);
-    const bool firstUnchanged = !first.HasExited() && IsWindow(form) && IsWindowVisible(form) &&
-                                !IsIconic(form) && EqualRect(&before, &after);
-    report.Check(firstUnchanged, "first copy goes on unchanged",
-                 std::string("running ") + (first.HasExited() ? "no" : "yes") + ", window " +
-                     DescribeWindow(form) + (IsIconic(form) ? ", minimized" : "") +
-                     (EqualRect(&before, &after) ? "" : ", moved or resized"));
-    report.Check(GetForegroundWindow() == bystander, "first copy is not brought to the front",
-                 "foreground is now " + DescribeWindow(GetForegroundWindow()));
-    DestroyWindow(bystander);
+        RECT after{};
+        GetWindowRect(form, &after);
+        const bool firstUnchanged = !first.HasExited() && IsWindow(form) && IsWindowVisible(form) &&
+                                    !IsIconic(form) && EqualRect(&before, &after);
+        report.Check(firstUnchanged, "first copy goes on unchanged",
+                     std::string("running ") + (first.HasExited() ? "no" : "yes") + ", window " +
+                         DescribeWindow(form) + (IsIconic(form) ? ", minimized" : "") +
+                         (EqualRect(&before, &after) ? "" : ", moved or resized"));
+        report.Check(GetForegroundWindow() == bystander, "first copy is not brought to the front",
+                     "foreground is now " + DescribeWindow(GetForegroundWindow()));
+        DestroyWindow(bystander);
+    });
 }
 
 }  // namespace palvex_driver

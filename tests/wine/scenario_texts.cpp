@@ -11,7 +11,7 @@
 // that way at the new DPI (FormWindow::OnDpiChanged) and lays the window out
 // with them, so fonts made here at a DPI stand for a monitor of that DPI,
 // whatever the screen's own DPI is. The screen's DPI is measured as well:
-// in the sessions whose prefix starts at another one, PALVEX_TEXTS_SCREEN_DPI
+// in the sessions whose prefix starts at another one, PALVEX_SESSION_DPI
 // names it, and the screen must have it.
 #include <algorithm>
 #include <iterator>
@@ -164,7 +164,7 @@ void RunTexts(Context& context) {
     ReleaseDC(nullptr, screen);
     report.Note("the screen is " + std::to_string(screenDpi) + " dpi");
     wchar_t expected[16] = L"";
-    if (GetEnvironmentVariableW(L"PALVEX_TEXTS_SCREEN_DPI", expected, 16) > 0) {
+    if (GetEnvironmentVariableW(L"PALVEX_SESSION_DPI", expected, 16) > 0) {
         report.Check(std::to_wstring(screenDpi) == expected,
                      "the screen is at " + Narrow(expected) + " dpi",
                      "it is at " + std::to_string(screenDpi) + " dpi");

@@ -58,45 +58,43 @@ bool StartGame(Report& report, const Context& context, StandInGame& game,
 }  // namespace
 
 void RunWatcher(Context& context) {
-    Report& report = context.report;
-    ToolProcess tool;
-    HWND form = StartTool(context, tool);
-    if (!form) return;
+    WithTool(context, [&](Report& report, ToolProcess& tool, HWND form) {
+        // A title that only begins with the game's is not the game. This window
+        // stays open throughout, so the watcher must also see the game go away
+        // while it is there.
+        StandInGame folder;
+        if (!StartGame(report, context, folder, L"CrossFire - Folder")) return;
+        CheckStaysRestored(report, form,
+                           "no game: a \"CrossFire - Folder\" window leaves the tool");
 
-    // A title that only begins with the game's is not the game. This window
-    // stays open throughout, so the watcher must also see the game go away
-    // while it is there.
-    StandInGame folder;
-    if (!StartGame(report, context, folder, L"CrossFire - Folder")) return;
-    CheckStaysRestored(report, form, "no game: a \"CrossFire - Folder\" window leaves the tool");
+        StandInGame game;
+        if (!StartGame(report, context, game, kGameTitle)) return;
+        if (!CheckMinimizedSoon(report, form, "minimized when a game window appears")) return;
+        if (!RestoreByHand(report, form, "restored by hand")) return;
+        CheckStaysRestored(report, form, "stays restored while the same game window exists");
 
-    StandInGame game;
-    if (!StartGame(report, context, game, kGameTitle)) return;
-    if (!CheckMinimizedSoon(report, form, "minimized when a game window appears")) return;
-    if (!RestoreByHand(report, form, "restored by hand")) return;
-    CheckStaysRestored(report, form, "stays restored while the same game window exists");
+        std::string error;
+        if (!game.Close(error)) {
+            report.Fail("stand-in game closes on WM_CLOSE", error);
+            return;
+        }
+        // More than two watcher periods without a game: the watcher has seen it gone.
+        CheckStaysRestored(report, form, "the game closing leaves the tool as it is");
 
-    std::string error;
-    if (!game.Close(error)) {
-        report.Fail("stand-in game closes on WM_CLOSE", error);
-        return;
-    }
-    // More than two watcher periods without a game: the watcher has seen it gone.
-    CheckStaysRestored(report, form, "the game closing leaves the tool as it is");
+        StandInGame next;
+        if (!StartGame(report, context, next, kGameTitle)) return;
+        CheckMinimizedSoon(report, form, "minimized again when a new game window appears");
 
-    StandInGame next;
-    if (!StartGame(report, context, next, kGameTitle)) return;
-    CheckMinimizedSoon(report, form, "minimized again when a new game window appears");
-
-    // A tool started while the game runs.
-    tool.Terminate();
-    ToolProcess late;
-    form = StartTool(context, late);
-    if (!form) return;
-    if (!CheckMinimizedSoon(report, form, "started while the game runs: minimized soon after"))
-        return;
-    if (!RestoreByHand(report, form, "started while the game runs: restored by hand")) return;
-    CheckStaysRestored(report, form, "started while the game runs: minimized only once");
+        // A tool started while the game runs.
+        tool.Terminate();
+        ToolProcess late;
+        form = StartTool(context, late);
+        if (!form) return;
+        if (!CheckMinimizedSoon(report, form, "started while the game runs: minimized soon after"))
+            return;
+        if (!RestoreByHand(report, form, "started while the game runs: restored by hand")) return;
+        CheckStaysRestored(report, form, "started while the game runs: minimized only once");
+    });
 }
 
 }  // namespace palvex_driver

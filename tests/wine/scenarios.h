@@ -15,51 +15,33 @@ struct Context {
     Report& report;
     std::wstring exePath;     // PalvexCF.exe, as a Windows path
     std::wstring resultPath;  // the result file; pictures for failures go beside it
+    std::wstring game;        // the full-screen stand-in of its row (scenarios.def), or empty
 };
 
 // Starts a fresh copy of the tool and waits for its window; reports a failure
-// and returns 0 when none shows.
+// and returns 0 when none shows (scenario_fixture.cpp).
 HWND StartTool(Context& context, ToolProcess& tool);
 
-void RunLayout(Context& context);
-void RunKeyboard(Context& context);
-void RunMouse(Context& context);
-void RunSingleInstance(Context& context);
-void RunResources(Context& context);
-void RunPixels(Context& context);
-void RunWatcher(Context& context);
-void RunBehaviour(Context& context);
-void RunCentring(Context& context);
-void RunF9Toggle(Context& context);
-void RunF9WithoutC1(Context& context);
-void RunF9WithoutGame(Context& context);
-void RunLookalikeTitles(Context& context);
-void RunTwoGames(Context& context);
-void RunBusyGame(Context& context);
-// Full-screen stand-in games (scenario_fullscreen.cpp).
-void RunFullScreenD3d9(Context& context);
-void RunFullScreenD3d9WithoutC1(Context& context);
-void RunFullScreenD3d9Held(Context& context);
-void RunFullScreenD3d9ResetFails(Context& context);
-void RunFullScreenDxgi(Context& context);
-void RunFullScreenDxgiWithoutC1(Context& context);
-void RunFullScreenDxgiResetFails(Context& context);
-void RunFullScreenModeset(Context& context);
-void RunFullScreenModesetWithoutC1(Context& context);
-void RunFullScreenModesetResetFails(Context& context);
-void RunFullScreenD3d9NoDevice(Context& context);
-void RunFullScreenD3d9ResetHangs(Context& context);
-void RunFullScreenD3d9ClosesBeforeClick(Context& context);
-void RunFullScreenD3d9TwoGames(Context& context);
-void RunSoak(Context& context);
-DWORD SoakTimeoutMs();  // the soak's watchdog time, from its length
-void RunReaction(Context& context);
-DWORD ReactionTimeoutMs();
-// The reaction with a full-screen stand-in game (scenario_reaction.cpp).
-void RunFullScreenReactionD3d9(Context& context);
-void RunFullScreenReactionDxgi(Context& context);
-void RunFullScreenReactionModeset(Context& context);
-DWORD FullScreenReactionTimeoutMs();
+// A scenario with one fresh tool: runs body with it once its window shows;
+// false (reported) when none does.
+bool WithTool(Context& context, const std::function<void(Report&, ToolProcess&, HWND form)>& body);
+
+// How the F9 scenarios begin: no game window yet; a fresh tool, C1 unchecked
+// if asked; the catcher (which notes the display's modes) with the cursor on it
+// at 400,300; then startGame(), and the tool minimized by its watcher. Returns
+// the tool's window, or 0 once a check has failed.
+HWND SetUpWithGame(Context& context, ToolProcess& tool, bool uncheckC1,
+                   const std::function<bool()>& startGame);
+
+// The scenarios' functions and their time limits, from their rows.
+#define PALVEX_SCENARIO(NAME, FUNCTION, GAME, ROLE, DESKTOP, SESSION, CTEST_SECONDS, WATCHDOG) \
+    void FUNCTION(Context& context);                                                           \
+    DWORD WATCHDOG();
+#define PALVEX_FULLSCREEN(KIND, VARIANT, FUNCTION) void FUNCTION(Context& context);
+#include "tests/wine/scenarios.def"
+#undef PALVEX_SCENARIO
+#undef PALVEX_FULLSCREEN
+
 // With the full-screen stand-in game of the kind (L"d3d9", L"dxgi",
 // L"modeset") up as in its F9 scenario, C1 checked, presses F9 pairs times
 // each way with that scenario's checks and its "NOTE reaction" lines, calling
@@ -77,17 +59,5 @@ struct FullScreenPairsExtras {
 int PressFullScreenPairs(Context& context, std::wstring_view kind, int pairs,
                          const std::function<void()>& beforePress,
                          const FullScreenPairsExtras& extras = {});
-void RunStartupTime(Context& context);
-DWORD StartupTimeTimeoutMs();
-void RunWaitWindow(Context& context);
-void RunWaitGame(Context& context);
-// A monitor of another DPI, the DPI changing at display switches and behind
-// the close question (scenario_dpi.cpp).
-void RunDpi(Context& context);
-void RunDpiSwitches(Context& context);
-DWORD DpiSwitchesTimeoutMs();
-void RunDpiQuestion(Context& context);
-// Whether each one-line label's text fits it (scenario_texts.cpp).
-void RunTexts(Context& context);
 
 }  // namespace palvex_driver

@@ -23,37 +23,95 @@ add_test(NAME wine.session.stop
 set_tests_properties(wine.session.stop PROPERTIES
   FIXTURES_CLEANUP palvex_wine RESOURCE_LOCK wine TIMEOUT 120)
 
-# The scenarios with the GDI stand-in, then those with the full-screen stand-in
-# games (scenario_fullscreen.cpp). fullscreen-d3d9-held once missed its show
-# under load: the display switch inside the tool's tick waited 2 s for
-# WM_DISPLAYCHANGE to reach the launching explorer's window, which no thread
-# read; the driver now runs in the prefix's own desktop (wine_session.sh).
-foreach(scenario layout keyboard mouse single-instance resources pixels watcher behaviour centring
-        f9-toggle f9-without-c1 f9-without-game lookalike-titles two-games busy-game
-        fullscreen-d3d9 fullscreen-d3d9-without-c1 fullscreen-d3d9-reset-fails
-        fullscreen-d3d9-held
-        fullscreen-d3d9-no-device
-        fullscreen-d3d9-reset-hangs
-        fullscreen-d3d9-closes-before-click
-        fullscreen-d3d9-two-games
-        fullscreen-dxgi fullscreen-dxgi-without-c1 fullscreen-dxgi-reset-fails
-        fullscreen-modeset fullscreen-modeset-without-c1 fullscreen-modeset-reset-fails)
-  add_test(NAME wine.${scenario}
-    COMMAND bash ${PALVEX_WINE_DIR}/wine_session.sh run ${PALVEX_WINE_STATE}
-            ${PALVEX_WINDOWS_BIN_ABS} ${scenario})
-  set_tests_properties(wine.${scenario} PROPERTIES
-    FIXTURES_REQUIRED palvex_wine RESOURCE_LOCK wine TIMEOUT 240)
-endforeach()
+# The scenarios come from the rows of scenarios.def, which the driver builds
+# its table from as well: each test row is wine.NAME, in the session its row
+# names (see there).
+set(PALVEX_WINE_DPIS 120 144)  # the other DPIs of the every_dpi rows' sessions
 
-# A short soak (scripts/soak) in a Wine session of its own, which the script
-# starts and stops itself, also when it fails; the lock keeps it apart from the
-# other scenarios, whose CPU load would worsen Wine's timing. Its seed is fixed,
-# so that every run takes the same actions (scripts/soak alone draws one).
+# The soak (scripts/soak) starts and stops a Wine session of its own, also
+# when it fails; the lock keeps it apart from the other scenarios, whose CPU
+# load would worsen Wine's timing. Its seed is fixed, so that every run takes
+# the same actions (scripts/soak alone draws one).
 set(PALVEX_SOAK_SEED 20240611)
-add_test(NAME wine.soak
-  COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/soak 2.5 --bin ${PALVEX_WINDOWS_BIN_ABS}
-          --state ${CMAKE_BINARY_DIR}/soak-session --seed ${PALVEX_SOAK_SEED})
-set_tests_properties(wine.soak PROPERTIES RESOURCE_LOCK wine TIMEOUT 600)
+set(PALVEX_WINE_OWN_SESSION_soak
+  bash ${PROJECT_SOURCE_DIR}/scripts/soak 2.5 --bin ${PALVEX_WINDOWS_BIN_ABS}
+  --state ${CMAKE_BINARY_DIR}/soak-session --seed ${PALVEX_SOAK_SEED})
+
+# The session at another DPI (LogPixels in a fresh prefix), started once for
+# the rows that run there.
+function(palvex_wine_dpi_session dpi)
+  if(TEST wine.dpi${dpi}.session.start)
+    return()
+  endif()
+  set(state ${CMAKE_BINARY_DIR}/wine-session-${dpi}dpi)
+  add_test(NAME wine.dpi${dpi}.session.start
+    COMMAND ${CMAKE_COMMAND} -E env PALVEX_WINE_DPI=${dpi}
+            bash ${PALVEX_WINE_DIR}/wine_session.sh start ${state})
+  add_test(NAME wine.dpi${dpi}.session.stop
+    COMMAND bash ${PALVEX_WINE_DIR}/wine_session.sh stop ${state})
+  set_tests_properties(wine.dpi${dpi}.session.start PROPERTIES
+    FIXTURES_SETUP palvex_wine_${dpi} RESOURCE_LOCK wine TIMEOUT 400)
+  set_tests_properties(wine.dpi${dpi}.session.stop PROPERTIES
+    FIXTURES_CLEANUP palvex_wine_${dpi} RESOURCE_LOCK wine TIMEOUT 120)
+endfunction()
+
+# One test row: wine.NAME on its session.
+function(palvex_wine_test name session seconds)
+  if(session STREQUAL "own")
+    if(NOT DEFINED PALVEX_WINE_OWN_SESSION_${name})
+      message(FATAL_ERROR "scenarios.def: ${name} runs in a session of its own, which "
+                          "wine_tests.cmake does not name (PALVEX_WINE_OWN_SESSION_${name})")
+    endif()
+    add_test(NAME wine.${name} COMMAND ${PALVEX_WINE_OWN_SESSION_${name}})
+    set_tests_properties(wine.${name} PROPERTIES RESOURCE_LOCK wine TIMEOUT ${seconds})
+    return()
+  endif()
+  add_test(NAME wine.${name}
+    COMMAND bash ${PALVEX_WINE_DIR}/wine_session.sh run ${PALVEX_WINE_STATE}
+            ${PALVEX_WINDOWS_BIN_ABS} ${name})
+  set_tests_properties(wine.${name} PROPERTIES
+    FIXTURES_REQUIRED palvex_wine RESOURCE_LOCK wine TIMEOUT ${seconds})
+  if(session STREQUAL "main")
+    return()
+  elseif(NOT session STREQUAL "every_dpi")
+    message(FATAL_ERROR "scenarios.def: ${name} names no session that CTest knows: ${session}")
+  endif()
+  foreach(dpi ${PALVEX_WINE_DPIS})
+    palvex_wine_dpi_session(${dpi})
+    add_test(NAME wine.${name}${dpi}
+      COMMAND ${CMAKE_COMMAND} -E env PALVEX_SESSION_DPI=${dpi}
+              bash ${PALVEX_WINE_DIR}/wine_session.sh run ${CMAKE_BINARY_DIR}/wine-session-${dpi}dpi
+              ${PALVEX_WINDOWS_BIN_ABS} ${name})
+    set_tests_properties(wine.${name}${dpi} PROPERTIES
+      FIXTURES_REQUIRED palvex_wine_${dpi} RESOURCE_LOCK wine TIMEOUT ${seconds})
+  endforeach()
+endfunction()
+
+set(palvex_row_field "[ ]*([^,]*)[ ]*")
+set(palvex_scenario_row
+  "^PALVEX_SCENARIO\\(\"([^\"]+)\",${palvex_row_field},[ ]*\"([^\"]*)\",${palvex_row_field},${palvex_row_field},${palvex_row_field},${palvex_row_field},${palvex_row_field}\\)$")
+set(palvex_fullscreen_row
+  "^PALVEX_FULLSCREEN\\(\"([^\"]+)\",[ ]*\"([^\"]*)\",${palvex_row_field}\\)$")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PALVEX_WINE_DIR}/scenarios.def)
+file(STRINGS ${PALVEX_WINE_DIR}/scenarios.def palvex_rows REGEX "^PALVEX_")
+foreach(row IN LISTS palvex_rows)
+  if(row MATCHES "${palvex_scenario_row}")
+    # NAME FUNCTION GAME ROLE DESKTOP SESSION CTEST_SECONDS WATCHDOG
+    if(CMAKE_MATCH_4 STREQUAL "test")
+      palvex_wine_test(${CMAKE_MATCH_1} ${CMAKE_MATCH_6} ${CMAKE_MATCH_7})
+    elseif(NOT CMAKE_MATCH_6 STREQUAL "none")
+      message(FATAL_ERROR "scenarios.def: ${CMAKE_MATCH_1} is no test but names a session")
+    endif()
+  elseif(row MATCHES "${palvex_fullscreen_row}")
+    if(CMAKE_MATCH_2 STREQUAL "")
+      palvex_wine_test(fullscreen-${CMAKE_MATCH_1} main 240)
+    else()
+      palvex_wine_test(fullscreen-${CMAKE_MATCH_1}-${CMAKE_MATCH_2} main 240)
+    endif()
+  else()
+    message(FATAL_ERROR "scenarios.def: a row that CTest cannot read: ${row}")
+  endif()
+endforeach()
 
 # What a player downloads (tests/release/check_exe.sh), which needs no Wine:
 # a PE32 i386 GUI exe without MinGW runtime DLLs, that imports only DLLs that
@@ -82,56 +140,3 @@ add_test(NAME release.reproducible
           ${CMAKE_BINARY_DIR}/release-reproducible)
 set_tests_properties(release.reproducible PROPERTIES RESOURCE_LOCK wine TIMEOUT 300)
 
-# The window at the session's 96 dpi and, in sessions of their own, at 120
-# and 144 dpi (LogPixels in a fresh prefix); each also moves it to a monitor
-# of another DPI and back (scenario_dpi.cpp).
-add_test(NAME wine.dpi
-  COMMAND bash ${PALVEX_WINE_DIR}/wine_session.sh run ${PALVEX_WINE_STATE}
-          ${PALVEX_WINDOWS_BIN_ABS} dpi)
-set_tests_properties(wine.dpi PROPERTIES FIXTURES_REQUIRED palvex_wine RESOURCE_LOCK wine TIMEOUT 240)
-# In the 96-dpi session: the DPI that a 150 % laptop gives at each of the
-# tool's display switches while it is minimized, and a DPI change behind the
-# close question (scenario_dpi.cpp).
-foreach(scenario dpi-switches dpi-question)
-  add_test(NAME wine.${scenario}
-    COMMAND bash ${PALVEX_WINE_DIR}/wine_session.sh run ${PALVEX_WINE_STATE}
-            ${PALVEX_WINDOWS_BIN_ABS} ${scenario})
-  set_tests_properties(wine.${scenario} PROPERTIES
-    FIXTURES_REQUIRED palvex_wine RESOURCE_LOCK wine TIMEOUT 240)
-endforeach()
-foreach(dpi 120 144)
-  set(palvex_dpi_state ${CMAKE_BINARY_DIR}/wine-session-${dpi}dpi)
-  add_test(NAME wine.dpi${dpi}.session.start
-    COMMAND ${CMAKE_COMMAND} -E env PALVEX_WINE_DPI=${dpi}
-            bash ${PALVEX_WINE_DIR}/wine_session.sh start ${palvex_dpi_state})
-  add_test(NAME wine.dpi${dpi}.session.stop
-    COMMAND bash ${PALVEX_WINE_DIR}/wine_session.sh stop ${palvex_dpi_state})
-  add_test(NAME wine.dpi${dpi}
-    COMMAND bash ${PALVEX_WINE_DIR}/wine_session.sh run ${palvex_dpi_state}
-            ${PALVEX_WINDOWS_BIN_ABS} dpi)
-  set_tests_properties(wine.dpi${dpi}.session.start PROPERTIES
-    FIXTURES_SETUP palvex_wine_${dpi} RESOURCE_LOCK wine TIMEOUT 400)
-  set_tests_properties(wine.dpi${dpi}.session.stop PROPERTIES
-    FIXTURES_CLEANUP palvex_wine_${dpi} RESOURCE_LOCK wine TIMEOUT 120)
-  set_tests_properties(wine.dpi${dpi} PROPERTIES
-    FIXTURES_REQUIRED palvex_wine_${dpi} RESOURCE_LOCK wine TIMEOUT 240)
-endforeach()
-
-# Every label shows its whole text in fonts made at 96, 120, 144, 168 and 192
-# dpi, as after WM_DPICHANGED to a monitor of that DPI (scenario_texts.cpp):
-# in the 96-dpi session and in the two that start at 120 and 144 dpi, whose
-# prefixes wine.dpi120 and wine.dpi144 start anyway. A prefix of its own at
-# 168 or 192 dpi would cost a start-up for the same figures: fonts of a given
-# pixel height measure the same whatever DPI the prefix starts at.
-add_test(NAME wine.texts
-  COMMAND bash ${PALVEX_WINE_DIR}/wine_session.sh run ${PALVEX_WINE_STATE}
-          ${PALVEX_WINDOWS_BIN_ABS} texts)
-set_tests_properties(wine.texts PROPERTIES FIXTURES_REQUIRED palvex_wine RESOURCE_LOCK wine TIMEOUT 240)
-foreach(dpi 120 144)
-  add_test(NAME wine.texts${dpi}
-    COMMAND ${CMAKE_COMMAND} -E env PALVEX_TEXTS_SCREEN_DPI=${dpi}
-            bash ${PALVEX_WINE_DIR}/wine_session.sh run ${CMAKE_BINARY_DIR}/wine-session-${dpi}dpi
-            ${PALVEX_WINDOWS_BIN_ABS} texts)
-  set_tests_properties(wine.texts${dpi} PROPERTIES
-    FIXTURES_REQUIRED palvex_wine_${dpi} RESOURCE_LOCK wine TIMEOUT 240)
-endforeach()
