@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/windows/startup_marks.h"
+#include "tests/standin_game/fullscreen_protocol.h"
 
 namespace {
 
@@ -36,16 +37,7 @@ struct Program {
     std::wstring exe;
 };
 
-double NowMs() {
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) * 1000.0 / frequency;
-}
+using palvex::standin::NowMs;  // the stand-ins' and the driver's clock
 
 struct WindowQuery {
     DWORD processId;
