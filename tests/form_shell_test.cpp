@@ -54,7 +54,7 @@ const char* Name(std::optional<ControlId> control) {
     }
 }
 
-// Form1's tab order as it is laid out, each stop as the design creates it
+// Form1's tab order as it is laid out, each stop as FormDesign creates it
 // (C2 disabled), with the changes a case makes.
 std::vector<FocusStop> Form1Stops(std::optional<ControlId> enabledToo = std::nullopt,
                                   std::optional<ControlId> hidden = std::nullopt) {

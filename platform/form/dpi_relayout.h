@@ -10,7 +10,7 @@
 namespace palvex {
 
 enum class RelayoutStep {
-    MakeFonts,        // the design's fonts at the new DPI's sizes
+    MakeFonts,        // the FormDesign's fonts at the new DPI's sizes
     LayOut,           // every control from its twips, the labels measured in those fonts
     SetControlFonts,  // each windowed control takes its font of the new size
     DropOldFonts,     // the old fonts, once no control uses them

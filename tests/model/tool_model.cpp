@@ -29,8 +29,7 @@ ToolModel::ToolModel(const Start& start)
       displayModeCount_(start.displayModeCount),
       framePx_(start.framePx),
       iconicPx_(start.iconicPx) {
-    savedFormHeight = static_cast<std::int32_t>(std::nearbyint(double{form_.height}));
-    savedFormWidth = static_cast<std::int32_t>(std::nearbyint(double{form_.width}));
+    KeepSize();
     desktopWidthPx =
         static_cast<std::int32_t>(std::nearbyint(double{screenWidth()} / double{twipsPerPixelX_}));
     desktopHeightPx =
@@ -306,6 +305,7 @@ void ToolModel::LockSize() {
     }
 }
 
+// The outer size, rounded half to even: at start and after each DPI change.
 void ToolModel::KeepSize() {
     savedFormHeight = static_cast<std::int32_t>(std::nearbyint(double{form_.height}));
     savedFormWidth = static_cast<std::int32_t>(std::nearbyint(double{form_.width}));

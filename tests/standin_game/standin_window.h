@@ -139,7 +139,7 @@ inline LRESULT CALLBACK StandInProc(HWND window, UINT message, WPARAM wParam,
 }
 
 // Where and how the window opens.
-struct WindowSpec {
+struct WindowSetup {
     const wchar_t* className;
     const wchar_t* title;
     DWORD style;
@@ -149,17 +149,17 @@ struct WindowSpec {
 
 // Registers the class and makes the window, not yet shown, with behaviour as
 // its procedure's part; nullptr when either fails.
-inline HWND OpenWindow(HINSTANCE instance, const WindowSpec& spec, const Behaviour& own) {
+inline HWND OpenWindow(HINSTANCE instance, const WindowSetup& setup, const Behaviour& own) {
     behaviour = own;
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = StandInProc;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    windowClass.hbrBackground = spec.background;
-    windowClass.lpszClassName = spec.className;
+    windowClass.hbrBackground = setup.background;
+    windowClass.lpszClassName = setup.className;
     if (!RegisterClassW(&windowClass)) return nullptr;
-    return CreateWindowExW(0, spec.className, spec.title, spec.style, spec.place.left,
-                           spec.place.top, spec.place.right, spec.place.bottom, nullptr, nullptr,
+    return CreateWindowExW(0, setup.className, setup.title, setup.style, setup.place.left,
+                           setup.place.top, setup.place.right, setup.place.bottom, nullptr, nullptr,
                            instance, nullptr);
 }
 
