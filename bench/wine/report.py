@@ -304,16 +304,14 @@ SIZE_MARK = "size-breakdown"
 
 STEP_NAMES = {
     "entered": "process start to the program's entry (loader, DLLs, C runtime)",
-    "display opened": "the display opened (labels' first GetDC; the tool's happens "
-                      "before its entry, when COMCTL32 registers its classes)",
+    "display opened": "the display opened (the first GetDC)",
     "fonts": "fonts made",
     "laid out": "layout (FormLayout; labels: the texts' places)",
-    "classes registered": "common controls, window classes, icons, hand cursor",
+    "classes registered": "window classes, icons, hand cursor",
     "form created": "the top-level window created",
     "child windows created": "the controls' windows created (CreateWindowExW, fonts, states)",
-    "visual styles off": "visual styles off for the check boxes and text boxes",
     "controls created": "the controls stacked in their order",
-    "link tooltips": "keyboard focus, the link labels' tooltip window and tools",
+    "link tooltips": "keyboard focus and the link labels (their tooltips come with the mouse)",
     "window built": "timers",
     "single-instance check": "single-instance check",
     "loaded": "the rest of the start-up procedure (captions, text boxes)",

@@ -77,20 +77,4 @@ void DrawPushButton(const DRAWITEMSTRUCT& item, const ControlDesign& design, boo
     }
 }
 
-// uxtheme.dll is not among the DLLs that Windows always takes from the system
-// folder, so it is loaded from there by path; without it there is no visual
-// style to turn off.
-void TurnOffVisualStyles(const std::vector<HWND>& controls) {
-    if (controls.empty()) return;
-    const Library uxtheme = LoadSystemLibrary(L"uxtheme.dll");
-    if (!uxtheme) return;
-    using SetWindowThemeFunction = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
-    const auto setWindowTheme = reinterpret_cast<SetWindowThemeFunction>(
-        reinterpret_cast<void (*)()>(::GetProcAddress(uxtheme.get(), "SetWindowTheme")));
-    if (!setWindowTheme) return;
-    // A blank that names no class of the visual style, as Windows documents;
-    // Wine ignores a truly empty one.
-    for (const HWND control : controls) setWindowTheme(control, L" ", L" ");
-}
-
 }  // namespace palvex::win32

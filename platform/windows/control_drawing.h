@@ -1,6 +1,6 @@
 // The form's own colours on Windows: brushes and pens made once per colour,
-// the colours that check boxes and text boxes ask for, the owner-drawn push
-// button, and the visual style turned off where it would override them.
+// the colours that check boxes and text boxes ask for, and the owner-drawn
+// push button.
 #pragma once
 
 #include <windows.h>
@@ -37,12 +37,5 @@ HBRUSH ControlColours(HDC dc, const ControlDesign& control, Palette& palette);
 // in the button-text colour, the default button's thicker frame.
 void DrawPushButton(const DRAWITEMSTRUCT& item, const ControlDesign& button, bool isDefault,
                     HFONT font, Palette& palette);
-
-// Common Controls 6 draw a themed check box's caption in the visual style's
-// colour, whatever WM_CTLCOLORSTATIC sets: C1's white on dark green would
-// turn black. A themed text box trades its sunken edge for a flat frame.
-// Without a visual style a control is drawn the classic way, in the colours
-// set here and with a sunken edge.
-void TurnOffVisualStyles(const std::vector<HWND>& controls);
 
 }  // namespace palvex::win32

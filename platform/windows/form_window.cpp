@@ -1,7 +1,5 @@
 #include "platform/windows/form_window.h"
 
-#include <commctrl.h>
-
 #include <exception>
 
 #include "platform/form/close_request.h"
@@ -40,11 +38,6 @@ FormWindow::FormWindow(HINSTANCE instance, const FormDesign& design, FormEvents&
       fonts_(std::make_unique<GdiFonts>(design, ReadSystemDpi().y)),
       layout_(design, ReadSystemDpi(), *fonts_) {
     StartupMark("laid out");
-    // COMCTL32.DLL is imported, not loaded by path: the manifest's dependency on
-    // Common Controls 6 makes the loader take it from the side-by-side store
-    // (and the version 6 that the manifest asks for is not in system32).
-    INITCOMMONCONTROLSEX common{sizeof(common), ICC_BAR_CLASSES};
-    ::InitCommonControlsEx(&common);
     RegisterClasses();
     StartupMark("classes registered");
     CreateForm();
@@ -244,7 +237,6 @@ SIZE FormWindow::OuterSize() const {
 // surface's children are stacked in the order of FormDesign::controls, topmost first, which
 // CreateWindowEx does not promise.
 void FormWindow::CreateChildren() {
-    std::vector<HWND> classic;
     for (const ControlLayout* control : layout_.WindowedControls()) {
         const ControlDesign& design = *control->design;
         const wchar_t* windowClass = L"BUTTON";
@@ -283,13 +275,8 @@ void FormWindow::CreateChildren() {
             ::SendMessageW(window, BM_SETCHECK, design.checked ? BST_CHECKED : BST_UNCHECKED, 0);
         }
         if (!design.enabled) ::EnableWindow(window, FALSE);
-        if (design.kind == ControlKind::CheckBox || design.kind == ControlKind::TextBox) {
-            classic.push_back(window);
-        }
     }
     StartupMark("child windows created");
-    TurnOffVisualStyles(classic);
-    StartupMark("visual styles off");
     for (const ControlDesign& design : design_.controls) {
         const Child* child = FindChild(design.id);
         if (!child) continue;

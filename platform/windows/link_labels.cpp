@@ -13,9 +13,7 @@ LinkLabels::LinkLabels(HINSTANCE instance, HWND form, const FormLayout& layout,
       layout_(layout),
       surfaces_(std::move(surfaces)),
       hand_(hand),
-      press_(layout) {
-    AddToolTips();
-}
+      press_(layout) {}
 
 HWND LinkLabels::WindowOf(std::optional<ControlId> surface) const {
     for (const Surface& s : surfaces_) {
@@ -24,18 +22,29 @@ HWND LinkLabels::WindowOf(std::optional<ControlId> surface) const {
     throw OperationFailed("a label's surface has no window");
 }
 
-void LinkLabels::AddToolTips() {
-    for (const HoverRegion& region : ToolTipRegions(layout_)) {
-        if (!tips_) {
-            tips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                                      WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form_, nullptr,
-                                      instance_, nullptr);
-            if (!tips_) ThrowLastError("CreateWindowExW(tooltip)");
-        }
+// COMCTL32.DLL is not among the DLLs that Windows always takes from the
+// system folder, so it is loaded from there by path, never by its bare name.
+// That is version 5, the classic controls: the exe asks for no visual styles.
+void LinkLabels::MakeToolTips() {
+    triedToolTips_ = true;
+    const std::vector<HoverRegion> regions = ToolTipRegions(layout_);
+    if (regions.empty()) return;
+    commonControls_ = LoadSystemLibrary(L"comctl32.dll");
+    if (!commonControls_) ThrowLastError("LoadLibraryExW(comctl32.dll)");
+    using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    const auto init = reinterpret_cast<InitFunction>(reinterpret_cast<void (*)()>(
+        ::GetProcAddress(commonControls_.get(), "InitCommonControlsEx")));
+    const INITCOMMONCONTROLSEX classes{sizeof(classes), ICC_BAR_CLASSES};  // tooltips among them
+    if (!init || !init(&classes)) throw OperationFailed("InitCommonControlsEx failed");
+
+    tips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, form_, nullptr, instance_, nullptr);
+    if (!tips_) ThrowLastError("CreateWindowExW(tooltip)");
+    for (const HoverRegion& region : regions) {
         std::u16string text = region.tooltip;
         TTTOOLINFOW tool{};
-        // Without the version 6 common controls the larger structure is refused.
+        // Version 5 refuses the larger structure of version 6.
         tool.cbSize = TTTOOLINFOW_V2_SIZE;
         tool.uFlags = 0;  // RelayToToolTips passes the mouse messages on
         tool.hwnd = WindowOf(region.surface);
@@ -64,7 +73,8 @@ void LinkLabels::Relayout() {
 // The tooltip's own subclassing (TTF_SUBCLASS) would do the same, but it puts a
 // lookup of window properties in front of every message the form gets, ten
 // timer ticks a second among them, and under Wine each is a server round trip.
-void LinkLabels::RelayToToolTips(HWND surface, UINT message, WPARAM wParam, LPARAM lParam) const {
+void LinkLabels::RelayToToolTips(HWND surface, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!triedToolTips_) MakeToolTips();
     if (!tips_) return;
     const DWORD position = ::GetMessagePos();
     const MSG relayed{

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/platform_operations.h"
+#include "platform/windows/startup_marks.h"
 
 namespace palvex::win32 {
 
@@ -34,6 +35,7 @@ Library LoadSystemLibrary(const wchar_t* fileName) {
 Dpi ReadSystemDpi() {
     const ScreenDc screen;
     if (!screen.get()) ThrowLastError("GetDC");
+    StartupMark("display opened");  // the first GetDC connects to the display
     const Dpi dpi{::GetDeviceCaps(screen.get(), LOGPIXELSX),
                   ::GetDeviceCaps(screen.get(), LOGPIXELSY)};
     if (dpi.x <= 0 || dpi.y <= 0) throw OperationFailed("GetDeviceCaps(LOGPIXELS)");

@@ -4,8 +4,7 @@
 #   MinGW runtime DLLs (libgcc, libstdc++, winpthread) beside it.
 # - It imports only DLLs that Windows always takes from its own folder (the
 #   KnownDLLs), so that no DLL planted beside it in a download folder is
-#   loaded; COMCTL32 only when its embedded manifest asks for Common
-#   Controls 6, which the loader then takes from the side-by-side store.
+#   loaded. COMCTL32 is not one of them: the exe loads it by path.
 # - Its manifest (RT_MANIFEST 1) runs it as the invoker, declares per-monitor
 #   DPI awareness and Windows 7 to 11.
 # - Its PE header and resources carry no time.
@@ -47,16 +46,6 @@ check() { # name, detail, then the condition's command
 }
 in_manifest() { grep -Eiq "$1" <<<"$manifest"; }
 
-# The manifest's dependency on Common Controls 6, in any attribute order.
-common_controls_6() {
-    local identity
-    identity=$(grep -Eio '<dependentAssembly>[[:space:]]*<assemblyIdentity[^>]*>' <<<"$manifest" |
-        grep -i 'name="Microsoft\.Windows\.Common-Controls"') || return 1
-    grep -q 'version="6\.0\.0\.0"' <<<"$identity" &&
-        grep -qi 'publicKeyToken="6595b64144ccf1df"' <<<"$identity" &&
-        grep -q 'type="win32"' <<<"$identity"
-}
-
 has() { grep -Eq "$1" <<<"$headers"; }
 no_runtime_dll() { ! grep -Eiq '^(libgcc|libstdc\+\+|libwinpthread)' <<<"$imports"; }
 
@@ -72,7 +61,6 @@ while read -r dll; do
     [[ -n $dll ]] || continue
     base=$(tr '[:upper:]' '[:lower:]' <<<"${dll%.*}")
     if [[ $known_dlls == *" $base "* ]]; then continue; fi
-    if [[ $base == comctl32 ]] && common_controls_6; then continue; fi
     unsafe+=("$dll")
 done <<<"$imports"
 
@@ -84,7 +72,6 @@ if [[ -n $manifest ]] && command -v xmllint >/dev/null; then
     check "manifest is well-formed XML" "Windows would refuse to start the exe" \
         xmllint --noout - <<<"$manifest"
 fi
-check "manifest: Common Controls 6" "" common_controls_6
 check "manifest: asInvoker" "" in_manifest '<requestedExecutionLevel[^>]*level="asInvoker"'
 check "manifest: dpiAwareness PerMonitorV2, PerMonitor" "" \
     in_manifest '<dpiAwareness[^>]*>[[:space:]]*PerMonitorV2[[:space:]]*,[[:space:]]*PerMonitor[[:space:]]*</dpiAwareness>'

@@ -1,5 +1,6 @@
 // The mouse: the hand cursor and the tooltip over Label3, and a click on the
-// disabled C2 that changes nothing.
+// disabled C2 that changes nothing. The tooltip window is made only when the
+// mouse first comes: until then the tool has not loaded COMCTL32 at all.
 #include <string>
 
 #include "tests/wine/scenarios.h"
@@ -35,6 +36,28 @@ HCURSOR HoverAt(HWND form, int x, int y, HCURSOR differentFrom = nullptr) {
         },
         3000, 100);
     return cursor;
+}
+
+struct TooltipSearch {
+    DWORD processId;
+    bool found;
+};
+
+BOOL CALLBACK FindTooltip(HWND window, LPARAM lParam) {
+    auto& search = *reinterpret_cast<TooltipSearch*>(lParam);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    search.found = owner == search.processId && lstrcmpiW(name, L"tooltips_class32") == 0;
+    return !search.found;
+}
+
+// Visible or not.
+bool HasTooltipWindow(DWORD processId) {
+    TooltipSearch search{processId, false};
+    EnumWindows(FindTooltip, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 std::string VisibleTooltipText(DWORD processId) {
@@ -102,9 +125,12 @@ void CheckClickOnC2(Report& report, HWND form) {
 
 void RunMouse(Context& context) {
     Report& report = context.report;
+    ParkCursor();  // away from where the window will be
     ToolProcess tool;
     HWND form = StartTool(context, tool);
     if (!form) return;
+    report.Check(!HasTooltipWindow(tool.id()), "no tooltip window before the mouse comes",
+                 "the tool made its tooltip window at start-up");
     if (!report.Check(BringToForeground(form), "tool comes to the foreground",
                       "foreground is " + DescribeWindow(GetForegroundWindow()))) {
         return;

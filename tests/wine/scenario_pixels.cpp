@@ -372,8 +372,8 @@ void RunPixels(Context& context) {
                   pixels(ControlId::Text1, 3), windowColour);
     CheckDominant(report, client, "Text2 not greyed", pixels(ControlId::Text2, 3), windowColour);
 
-    // Check boxes and text boxes are drawn the classic way, in the colours the tool sets,
-    // whatever visual style the exe's Common Controls 6 would bring.
+    // Check boxes and text boxes are drawn the classic way, in the colours the tool sets:
+    // a visual style (Common Controls 6) would draw C1's caption in its own colour.
     CheckCaptionColour(report, client,
                        "C1 caption " + ToString(text(ControlId::C1)) + ", none black",
                        pixels(ControlId::C1), text(ControlId::C1));

@@ -116,22 +116,15 @@ endforeach()
 # What a player downloads (tests/release/check_exe.sh), which needs no Wine:
 # a PE32 i386 GUI exe without MinGW runtime DLLs, that imports only DLLs that
 # Windows takes from its own folder, embeds its manifest and carries no time.
-# The check must catch a DLL that could be planted beside the exe, and COMCTL32
-# without the manifest that sends the loader to the side-by-side store.
+# The check must catch a DLL that could be planted beside the exe.
 set(PALVEX_CHECK_EXE ${PROJECT_SOURCE_DIR}/tests/release/check_exe.sh)
 add_test(NAME release.exe
   COMMAND bash ${PALVEX_CHECK_EXE} ${PALVEX_WINDOWS_BIN_ABS}/PalvexCF.exe)
 add_test(NAME release.exe.catches_plantable_import
   COMMAND bash ${PALVEX_CHECK_EXE} ${PALVEX_WINDOWS_BIN_ABS}/tests/wine/palvex_driver.exe)
-add_test(NAME release.exe.catches_comctl32_without_manifest
-  COMMAND bash -c "i686-w64-mingw32-objcopy -R .rsrc \"$1\" \"$2\" && bash \"$3\" \"$2\""
-          check ${PALVEX_WINDOWS_BIN_ABS}/PalvexCF.exe
-          ${CMAKE_BINARY_DIR}/release-without-resources.exe ${PALVEX_CHECK_EXE})
 set_tests_properties(release.exe PROPERTIES TIMEOUT 60)
 set_tests_properties(release.exe.catches_plantable_import PROPERTIES TIMEOUT 60
   PASS_REGULAR_EXPRESSION "FAIL imports only KnownDLLs: VERSION.dll")
-set_tests_properties(release.exe.catches_comctl32_without_manifest PROPERTIES TIMEOUT 60
-  PASS_REGULAR_EXPRESSION "FAIL imports only KnownDLLs: COMCTL32.DLL")
 
 # Two clean cross builds of these sources, copied to different paths, give the
 # same exe. Its builds load every core: the lock keeps them apart from Wine.
