@@ -21,6 +21,13 @@ struct Rgb {
 
 enum class ControlKind { Label, CheckBox, TextBox, PushButton, Panel, Shape };
 
+// The kinds that are windows of their own; labels and shapes are painted by
+// the surface they lie on.
+constexpr bool IsWindowed(ControlKind kind) {
+    return kind == ControlKind::CheckBox || kind == ControlKind::TextBox ||
+           kind == ControlKind::PushButton || kind == ControlKind::Panel;
+}
+
 struct TwipsRect {
     float left = 0;
     float top = 0;

@@ -58,11 +58,6 @@ std::size_t FittingLength(std::u16string_view text, int width, const FontDesign&
     return low;
 }
 
-bool IsWindowed(ControlKind kind) {
-    return kind == ControlKind::CheckBox || kind == ControlKind::TextBox ||
-           kind == ControlKind::PushButton || kind == ControlKind::Panel;
-}
-
 // Labels and the panel never take the focus.
 bool TakesFocus(ControlKind kind) {
     return kind == ControlKind::CheckBox || kind == ControlKind::TextBox ||

@@ -17,6 +17,12 @@ constexpr DWORD kFormExStyle = WS_EX_APPWINDOW;
 // Not in MinGW's headers for Windows 7.
 constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED
 
+// The top-left corner of a window of that outer size centred on the screen.
+POINT CentredOnScreen(SIZE outer) {
+    return POINT{(::GetSystemMetrics(SM_CXSCREEN) - outer.cx) / 2,
+                 (::GetSystemMetrics(SM_CYSCREEN) - outer.cy) / 2};
+}
+
 POINT PointOf(LPARAM lParam) {
     return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
 }
@@ -202,12 +208,15 @@ void FormWindow::RegisterClasses() {
     handCursor_ = ownedHandCursor_ ? ownedHandCursor_.get() : ::LoadCursorW(nullptr, IDC_HAND);
 }
 
+// Made where it will be shown, centred, so that showing it needs no move
+// unless its size changes before then.
 void FormWindow::CreateForm() {
     const SIZE outer = OuterSize();
+    const POINT at = CentredOnScreen(outer);
     const std::wstring title = Utf8ToUtf16(design_.title);
     const HWND form =
-        ::CreateWindowExW(kFormExStyle, kFormClassName, title.c_str(), kFormStyle, CW_USEDEFAULT,
-                          CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr, instance_, this);
+        ::CreateWindowExW(kFormExStyle, kFormClassName, title.c_str(), kFormStyle, at.x, at.y,
+                          outer.cx, outer.cy, nullptr, nullptr, instance_, this);
     if (!form) ThrowLastError("CreateWindowExW(form)");
     ownedForm_.reset(form);
     form_ = form;
@@ -234,8 +243,10 @@ SIZE FormWindow::OuterSize() const {
 }
 
 // Containers first, so that each control's parent exists; then each
-// surface's children are stacked in the order of FormDesign::controls, topmost first, which
-// CreateWindowEx does not promise.
+// surface's children are stacked in the order of FormDesign::controls, topmost
+// first, which CreateWindowEx does not promise. Windows and Wine put a new
+// child below its siblings, as a dialog's controls, so the windows made in
+// that order are already stacked; a SetWindowPos costs a round of messages.
 void FormWindow::CreateChildren() {
     for (const ControlLayout* control : layout_.WindowedControls()) {
         const ControlDesign& design = *control->design;
@@ -285,6 +296,8 @@ void FormWindow::CreateChildren() {
             if (&sibling == child) break;
             if (sibling.design->parent == design.parent) above = sibling.window;
         }
+        const HWND now = ::GetWindow(child->window, GW_HWNDPREV);
+        if (now == (above == HWND_TOP ? nullptr : above)) continue;
         ::SetWindowPos(child->window, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
 }
@@ -354,11 +367,11 @@ CheckState FormWindow::CheckBoxValue(ControlId checkBox) const {
 void FormWindow::ShowCentred() {
     RECT outer{};
     if (!::GetWindowRect(form_, &outer)) ThrowLastError("GetWindowRect");
-    const int width = outer.right - outer.left;
-    const int height = outer.bottom - outer.top;
-    const int left = (::GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    const int top = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    ::SetWindowPos(form_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const POINT at = CentredOnScreen({outer.right - outer.left, outer.bottom - outer.top});
+    if (at.x != outer.left || at.y != outer.top) {
+        ::SetWindowPos(form_, nullptr, at.x, at.y, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     StartupMark("centred");
     ::ShowWindow(form_, SW_SHOWNORMAL);
     StartupMark("visible");

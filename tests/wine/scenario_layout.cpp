@@ -1,7 +1,9 @@
 // The tool's window as it opens: title, size, place, frame and check boxes.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "app/form1_design.h"
 #include "resources/maker_texts.h"
 #include "tests/wine/scenarios.h"
 
@@ -99,6 +101,36 @@ void CheckBoxes(Report& report, HWND form) {
 
 }  // namespace
 
+// Each surface's child windows from the top of the stack down are its
+// windowed controls in the order of the design, topmost first.
+void CheckStacking(Report& report, HWND form) {
+    const palvex::FormDesign& design = palvex::Form1Design();
+    std::vector<HWND> surfaces{form};
+    for (const palvex::ControlDesign& control : design.controls) {
+        if (control.kind == palvex::ControlKind::Panel) {
+            surfaces.push_back(GetDlgItem(form, static_cast<int>(control.id)));
+        }
+    }
+    for (HWND surface : surfaces) {
+        const int surfaceId = surface == form ? 0 : GetDlgCtrlID(surface);
+        std::string expected, stacked;
+        for (const palvex::ControlDesign& control : design.controls) {
+            const int parent = control.parent ? static_cast<int>(*control.parent) : 0;
+            if (palvex::IsWindowed(control.kind) && parent == surfaceId) {
+                expected += std::to_string(static_cast<int>(control.id)) + " ";
+            }
+        }
+        for (HWND child = GetWindow(surface, GW_CHILD); child;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+            stacked += std::to_string(GetDlgCtrlID(child)) + " ";
+        }
+        report.Check(
+            stacked == expected,
+            "controls stacked in the design's order on surface " + std::to_string(surfaceId),
+            "from the top: " + stacked + "; the design: " + expected);
+    }
+}
+
 void RunLayout(Context& context) {
     ToolProcess tool;
     HWND form = StartTool(context, tool);
@@ -107,6 +139,7 @@ void RunLayout(Context& context) {
     CheckSizeAndPlace(context.report, form);
     CheckFrame(context.report, form);
     CheckBoxes(context.report, form);
+    CheckStacking(context.report, form);
 }
 
 }  // namespace palvex_driver
