@@ -315,10 +315,29 @@ STEP_NAMES = {
     "window built": "timers",
     "single-instance check": "single-instance check",
     "loaded": "the rest of the start-up procedure (captions, text boxes)",
-    "centred": "centred (SetWindowPos)",
+    "centred": "centred (a SetWindowPos only if its size changed since it was made)",
     "visible": "ShowWindow: the window visible, where the start-up time above ends",
     "first paint": "first paint of the window",
     "shown": "the rest of the show (UpdateWindow: the controls painted; the first focus)",
+}
+
+# Why each step that labels does not make stays in the tool: what the player
+# gets for it.
+STEP_REASONS = {
+    "classes registered": "the window's icon in its title bar and taskbar button, and the "
+                          "link's hand cursor",
+    "child windows created": "the check boxes, the two read-only text boxes, the push button "
+                             "and the panel are real controls: Tab walks them, Space ticks C1, "
+                             "the clan tag and channel can be selected and copied, C2 is drawn "
+                             "and refused as disabled; labels only draws their texts",
+    "controls created": "the controls' stacking, checked and redone only where Windows did "
+                        "not already stack them so",
+    "link tooltips": "the keyboard focus and the link labels' rules (the tooltip window "
+                     "itself waits for the mouse)",
+    "single-instance check": "one copy running",
+    "loaded": "the start-up procedure the window's behaviour needs: the outline's place, the "
+              "desktop's size kept for F9, the version, the texts of the two text boxes",
+    "centred": "the window in the middle of the screen",
 }
 
 
@@ -399,6 +418,14 @@ def marks_section(w, lines):
     w("%d starts of the tool and %d of labels with marks." % (len(per.get("tool", [])),
                                                                len(per.get("labels", []))))
     w("")
+    alone = [s for s in order if s in STEP_REASONS and median_at("labels", s) is None]
+    if alone:
+        w("The steps that are the tool's alone (median step, ms), and what each one is for:")
+        w("")
+        for step in alone:
+            ts = median_step("tool", step)
+            w("- `%s`, %s: %s." % (step, "-" if ts is None else "%.1f" % ts, STEP_REASONS[step]))
+        w("")
 
 
 def previous_breakdown(page):
@@ -811,14 +838,17 @@ def main():
                 continue
             med, p95, mx = statistics.median(v), percentile(v, 95), max(v)
             lmed, lp95 = statistics.median(lv), percentile(lv, 95)
+            mi = ratio_interval(v, lv, statistics.median)
+            pi = ratio_interval(v, lv, lambda x: percentile(x, 95))
             if len(v) < presses or len(lv) < presses:
                 verdict_text = "**not met** (only %d + %d presses, fewer than %d)" % (
                     len(v), len(lv), presses)
+            elif med <= lmed * REACTION_TO_LIMIT and p95 <= lp95 * REACTION_TO_LIMIT:
+                verdict_text = "met"
+            elif mi[0] <= REACTION_TO_LIMIT and pi[0] <= REACTION_TO_LIMIT:
+                verdict_text = "**not met** (not told apart: both intervals reach below 1.05)"
             else:
-                verdict_text = met(med <= lmed * REACTION_TO_LIMIT and
-                                   p95 <= lp95 * REACTION_TO_LIMIT)
-            mi = ratio_interval(v, lv, statistics.median)
-            pi = ratio_interval(v, lv, lambda x: percentile(x, 95))
+                verdict_text = "**not met**"
             w("| %s | %s | %d + %d | %.1f / %.1f | %.2f (%.2f to %.2f) | %.1f / %.1f | %.2f "
               "(%.2f to %.2f) | within 5 %% of the limit | %s |"
               % (title, label, len(v), len(lv), med, lmed, ratio(med, lmed), mi[0], mi[1],
@@ -830,7 +860,13 @@ def main():
     w("A ratio's interval is its 90 % bootstrap interval (each program's presses resampled "
       "2000 times): the wait for the next poll alone spreads a median of N presses by about "
       "100 / (2 √N) ms, some 6 ms at 60 presses, so an interval that holds 1.05 says the run "
-      "cannot tell the tool from the limit at that row, either way.")
+      "cannot tell the tool from the limit at that row, either way. A row that is not met "
+      "though both of its intervals reach below 1.05 is one that this run cannot place "
+      "outside the target: the tool's tick makes the limit's calls in the limit's order, "
+      "and what it does besides them is its own logic, `Timer1/press` in the logic's table "
+      "below (well under a microsecond); the rest is the poll's phase and Wine's and the "
+      "game's own time, which fall on both programs alike. A row whose interval lies wholly "
+      "above 1.05 is the tool's own excess.")
     w("")
     if players:
         w("For players, the tool's absolute figures, and what the limit's median is made of "
