@@ -63,9 +63,13 @@ bool FullScreenGame::Ask(UINT message, DWORD_PTR& result) const {
     return window_ && SendWithTimeout(window_, message, 0, 0, result);
 }
 
-int FullScreenGame::Clicks() const {
+int FullScreenGame::AskCount(UINT message) const {
     DWORD_PTR count = 0;
-    return Ask(standin::kQueryClicks, count) ? static_cast<int>(count) : -1;
+    return Ask(message, count) ? static_cast<int>(count) : -1;
+}
+
+int FullScreenGame::Clicks() const {
+    return AskCount(standin::kQueryClicks);
 }
 
 bool FullScreenGame::LastClick(POINT& where) const {
@@ -89,23 +93,19 @@ std::string FullScreenGame::StateName() const {
 }
 
 int FullScreenGame::FramesSinceReset() const {
-    DWORD_PTR frames = 0;
-    return Ask(standin::kQueryFramesSinceReset, frames) ? static_cast<int>(frames) : -1;
+    return AskCount(standin::kQueryFramesSinceReset);
 }
 
 int FullScreenGame::Resets() const {
-    DWORD_PTR resets = 0;
-    return Ask(standin::kQueryResets, resets) ? static_cast<int>(resets) : -1;
+    return AskCount(standin::kQueryResets);
 }
 
 int FullScreenGame::FailedResets() const {
-    DWORD_PTR failed = 0;
-    return Ask(standin::kQueryFailedResets, failed) ? static_cast<int>(failed) : -1;
+    return AskCount(standin::kQueryFailedResets);
 }
 
 int FullScreenGame::SwapChainFullScreen() const {
-    DWORD_PTR fullScreen = 0;
-    return Ask(standin::kQuerySwapChainFullScreen, fullScreen) ? static_cast<int>(fullScreen) : -1;
+    return AskCount(standin::kQuerySwapChainFullScreen);
 }
 
 bool FullScreenGame::FirstFrameAfterReset(std::uint32_t& at) const {
@@ -116,18 +116,15 @@ bool FullScreenGame::FirstFrameAfterReset(std::uint32_t& at) const {
 }
 
 int FullScreenGame::Shows() const {
-    DWORD_PTR count = 0;
-    return Ask(standin::kQueryShows, count) ? static_cast<int>(count) : -1;
+    return AskCount(standin::kQueryShows);
 }
 
 int FullScreenGame::Minimizes() const {
-    DWORD_PTR count = 0;
-    return Ask(standin::kQueryMinimizes, count) ? static_cast<int>(count) : -1;
+    return AskCount(standin::kQueryMinimizes);
 }
 
 int FullScreenGame::ClicksCutShort() const {
-    DWORD_PTR count = 0;
-    return Ask(standin::kQueryClicksCutShort, count) ? static_cast<int>(count) : -1;
+    return AskCount(standin::kQueryClicksCutShort);
 }
 
 bool FullScreenGame::FailNextReset() const {

@@ -78,6 +78,7 @@ public:
 
 private:
     bool Ask(UINT message, DWORD_PTR& result) const;
+    int AskCount(UINT message) const;  // -1 when the game does not answer
 
     std::wstring kind_;
     std::wstring arguments_;

@@ -99,10 +99,8 @@ void CheckBoxes(Report& report, HWND form) {
     }
 }
 
-}  // namespace
-
 // Each surface's child windows from the top of the stack down are its
-// windowed controls in the order of the design, topmost first.
+// windowed controls in the order of Form1Design().controls, topmost first.
 void CheckStacking(Report& report, HWND form) {
     const palvex::FormDesign& design = palvex::Form1Design();
     std::vector<HWND> surfaces{form};
@@ -126,10 +124,12 @@ void CheckStacking(Report& report, HWND form) {
         }
         report.Check(
             stacked == expected,
-            "controls stacked in the design's order on surface " + std::to_string(surfaceId),
-            "from the top: " + stacked + "; the design: " + expected);
+            "controls stacked in Form1Design()'s order on surface " + std::to_string(surfaceId),
+            "from the top: " + stacked + "; Form1Design(): " + expected);
     }
 }
+
+}  // namespace
 
 void RunLayout(Context& context) {
     ToolProcess tool;
