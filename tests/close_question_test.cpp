@@ -84,7 +84,7 @@ TEST(WhileTheQuestionIsOpen, AFurtherRequestIsCancelledAndTheOpenQuestionDecides
         }
         p.Advance(5000);
 
-        EXPECT_EQ(p.CountOf(Op::ShowMessageBox), 1) << name;
+        ASSERT_EQ(p.CountOf(Op::ShowMessageBox), 1) << name;
         EXPECT_EQ(cancelledAt, (std::vector<std::int64_t>{1000, 1000, 2500})) << name;
         EXPECT_EQ(p.messageBoxes.at(0).answeredAt, 3100) << name;
         EXPECT_EQ(p.ended, answer == Answer::Yes) << name;
@@ -152,7 +152,7 @@ TEST(WhileTheQuestionIsOpen, AFailureElsewhereIsReportedAndEndsTheProgram) {
     PressF9At(p, 1200);
     p.Advance(10000);
 
-    EXPECT_EQ(p.log.size(), 4u) << testing::PrintToString(p.log);
+    ASSERT_EQ(p.log.size(), 4u) << testing::PrintToString(p.log);
     EXPECT_EQ(p.CallsTo(Op::ShowMessageBox).size(), 2u);
     EXPECT_EQ(p.log.back(), Logged::EndProgram());
     EXPECT_EQ(p.CountOf(Op::EndProgram), 1);

@@ -115,7 +115,7 @@ TEST_F(Switcher, EnumeratesFromZeroAndHandsTheLastModeOverWithOnlyTheSizeFlagged
         p.displayModes = Modes(c.modes);
         m.SetDisplayResolution(p, 1024, 768);
 
-        EXPECT_EQ(Indexes(p), Range(0, c.lastIndex)) << c.modes << " modes";
+        ASSERT_EQ(Indexes(p), Range(0, c.lastIndex)) << c.modes << " modes";
         ASSERT_EQ(p.log.size(), c.lastIndex + 2) << c.modes << " modes";
         EXPECT_EQ(p.log.front(), Logged::EnumDisplaySettingsA(nullptr, 0));
         EXPECT_EQ(p.log.back(), Logged::ChangeDisplaySettingsA(1024, 768, 0))
@@ -148,7 +148,7 @@ TEST_F(Switcher, EachCallStartsFromTheRecordThePreviousOneHandedOver) {
     module1.SetDisplayResolution(platform, 1024, 768);
     module1.SetDisplayResolution(platform, 800, 600);
 
-    EXPECT_EQ(Indexes(platform), (std::vector<std::uint32_t>{0, 1, 2, 3, 0, 1, 2, 3}));
+    ASSERT_EQ(Indexes(platform), (std::vector<std::uint32_t>{0, 1, 2, 3, 0, 1, 2, 3}));
     ASSERT_EQ(platform.displayChanges.size(), 2u);
     EXPECT_TRUE(SameRecord(platform.enumCalls[4].recordIn, platform.displayChanges[0]));
     EXPECT_TRUE(SameRecord(platform.displayChanges[1], Sized(Mode(2), 800, 600)));
@@ -180,6 +180,7 @@ TEST_F(Switcher, ColourDepthCarriesOnlyItsLow16Bits) {
         m.SetDisplayResolution(p, 800, 600);
         m.SetDisplayResolution(p, 800, 600);
 
+        ASSERT_EQ(Indexes(p), (std::vector<std::uint32_t>{0, 1, 0, 1})) << std::hex << c.listed;
         ASSERT_EQ(p.displayChanges.size(), 2u);
         DEVMODEA carried = Sized(mode, 800, 600);
         carried.dmBitsPerPel = static_cast<std::int32_t>(c.carried);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -117,6 +118,38 @@ TEST(FormLayout, PlacesForm1sWindowsAtEachDpi) {
     }
 }
 
+// Each font of Form1 at the usual scalings, as CreateFont's height: the point
+// size times the DPI over 72, rounded to the nearest pixel as Windows' MulDiv
+// rounds (half away from zero). A font a pixel short shows plainly in the
+// button's and the check box's captions.
+TEST(FormLayout, FontsTakeTheirRoundedPixelHeightAtEachDpi) {
+    struct Heights {
+        const char* control;  // a control that carries the font
+        float points;
+        int at96, at120, at144, at168;
+    };
+    const Heights cases[] = {
+        {"Label4", 9.0f, 12, 15, 18, 21},      // the form's default font
+        {"C1", 10.5f, 14, 18, 21, 25},         // 17.5 and 24.5 rounded up
+        {"Label1", 14.25f, 19, 24, 29, 33},    // 23.75 and 28.5 up, 33.25 down
+        {"Command3", 15.75f, 21, 26, 32, 37},  // 26.25 down, 31.5 and 36.75 up
+    };
+    const FormDesign& design = Form1Design();
+    for (const Heights& c : cases) {
+        SCOPED_TRACE(c.control);
+        const auto control =
+            std::find_if(design.controls.begin(), design.controls.end(),
+                         [&](const ControlDesign& d) { return d.name == c.control; });
+        ASSERT_NE(control, design.controls.end());
+        const FontDesign& font = control->font ? *control->font : design.defaultFont;
+        ASSERT_EQ(font.points, c.points) << "the table is for another font";
+        EXPECT_EQ(FontPixelHeight(font, 96), c.at96);
+        EXPECT_EQ(FontPixelHeight(font, 120), c.at120);
+        EXPECT_EQ(FontPixelHeight(font, 144), c.at144);
+        EXPECT_EQ(FontPixelHeight(font, 168), c.at168);
+    }
+}
+
 TEST(FormLayout, PaintsEachLabelOnItsParentsSurface) {
     FixedWidthMeasure measure(96);
     const FormLayout layout(Form1Design(), {96, 96}, measure);
@@ -218,6 +251,7 @@ TEST(FormLayout, Form1sLabelLinesFitAndKeepPunctuationInPlace) {
             int top = label.rect.top;
             for (const TextLine& line : label.lines) {
                 EXPECT_LE(measure.Width(*label.font, line.text), label.rect.Width()) << where;
+                ASSERT_FALSE(line.text.empty()) << where;
                 EXPECT_FALSE(IsClosingPunctuation(line.text.front())) << where << Narrow(line.text);
                 EXPECT_FALSE(IsOpeningPunctuation(line.text.back())) << where << Narrow(line.text);
                 EXPECT_EQ(line.rect.top, top) << where;

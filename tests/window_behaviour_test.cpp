@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <exception>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "app/form1_design.h"
+#include "platform/main/library_failure.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/fake/started_tool.h"
 #include "tests/fake/tool_calls.h"
@@ -445,22 +448,43 @@ TEST(Label3, StartThatFailsIsSilent) {
     EXPECT_EQ(tool.platform.programsStarted.size(), 1u) << "the link still works";
 }
 
+std::string WhatOf(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& thrown) {
+        return thrown.what();
+    }
+}
+
 // The close question and Command3 guard nothing: a failure is reported once in
-// our own box and the program ends, with nothing delivered after.
+// our own box, with its words, and the program ends, with nothing delivered
+// after. Besides the platform's OperationFailed, the heap and the standard
+// library fail with their own exceptions (in the exe, the library's words come
+// as a LibraryFailure); the handler treats them alike.
 TEST(UnguardedHandler, FailureReachesTheProgramWideHandler) {
+    const auto closeQuestion = [](FakePlatform& p) { p.RequestClose(); };
+    const auto command3 = [](FakePlatform& p) { p.Click(ControlId::Command3); };
     const fake::FailingHandler cases[] = {
-        {"close question", Op::ShowMessageBox, [](FakePlatform& p) { p.RequestClose(); }},
-        {"Command3", Op::SetFormWindowState, [](FakePlatform& p) { p.Click(ControlId::Command3); }},
+        {"close question", Op::ShowMessageBox, closeQuestion},
+        {"Command3", Op::SetFormWindowState, command3},
+        {"close question, out of memory", Op::ShowMessageBox, closeQuestion,
+         std::make_exception_ptr(std::bad_alloc())},
+        {"Command3, the library's failure", Op::SetFormWindowState, command3,
+         std::make_exception_ptr(LibraryFailure("basic_string::_M_create"))},
     };
     for (const fake::FailingHandler& c : cases) {
         StartedTool tool;
         StartWithoutTheF9Poll(tool);
-        tool.platform.FailNext(c.failing);
+        c.Arm(tool.platform);
         c.trigger(tool.platform);
 
         FakePlatform& p = tool.platform;
         EXPECT_TRUE(fake::EndedAfterReporting(p, c.failing)) << c.name;
-        EXPECT_EQ(p.messageBoxes.size(), 1u) << c.name;
+        ASSERT_EQ(p.messageBoxes.size(), 1u) << c.name;
+        if (c.failure) {
+            EXPECT_TRUE(p.messageBoxes[0].prompt.ends_with("\n\n" + WhatOf(c.failure)))
+                << c.name << ": " << p.messageBoxes[0].prompt;
+        }
         ASSERT_EQ(p.log.size(), 3u) << c.name;
 
         p.Advance(120000);

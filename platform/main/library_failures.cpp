@@ -9,11 +9,10 @@
 //
 // Each helper throws what libstdc++'s throws where that exception has no
 // words of its own (bad_alloc, bad_array_new_length, bad_cast, bad_typeid,
-// bad_exception). Where it has words, it throws a LibraryFailure with the same
-// words: a std::exception and no OperationFailed, as the standard exceptions
-// are, so that every handler of the tool treats it as it would them. The tool
-// catches only OperationFailed (a guarded step), std::exception and the rest
-// (the program-wide handlers, which report what() and end the program).
+// bad_exception). Where it has words, it throws a LibraryFailure
+// (library_failure.h) with the same words. The tool catches only
+// OperationFailed (a guarded step), std::exception and the rest (the
+// program-wide handlers, which report what() and end the program).
 //
 // Only with libstdc++ (MinGW); other standard libraries keep their own.
 #include <exception>
@@ -28,28 +27,15 @@
 #include <new>
 #include <typeinfo>
 
+#include "platform/main/library_failure.h"
+
 namespace __gnu_cxx {
 // libstdc++'s own small formatter (%s, %zu and %%), which its out-of-range
 // helper uses; declared in no public header.
 int __snprintf_lite(char* buffer, std::size_t size, const char* format, std::va_list arguments);
 }  // namespace __gnu_cxx
 
-namespace {
-
-class LibraryFailure : public std::exception {
-public:
-    explicit LibraryFailure(const char* what) noexcept {
-        const std::size_t length = std::min(std::strlen(what), sizeof what_ - 1);
-        std::copy_n(what, length, what_);
-        what_[length] = '\0';
-    }
-    [[nodiscard]] const char* what() const noexcept override { return what_; }
-
-private:
-    char what_[512];
-};
-
-}  // namespace
+using palvex::LibraryFailure;
 
 namespace std {
 

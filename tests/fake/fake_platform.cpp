@@ -191,6 +191,12 @@ std::vector<std::string> FakePlatform::CallsTo(Op op) const {
 
 void FakePlatform::Enter(Op op, std::string call) {
     log.push_back(std::move(call));
+    if (const auto with = failNextWith_.find(op); with != failNextWith_.end()) {
+        const std::exception_ptr failure = with->second;
+        failNextWith_.erase(with);
+        log.back() = Logged::Failed(std::move(log.back()));
+        std::rethrow_exception(failure);
+    }
     const auto countDown = [](auto& countdowns, const auto& key) {
         auto countdown = countdowns.find(key);
         const bool now = countdown != countdowns.end() && --countdown->second == 0;

@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <set>
@@ -216,6 +217,9 @@ public:
     void FailNext(Op op) { FailOnCall(op, 1); }
     void FailOnCall(Op op, int nth) { failOnCall_[op] = nth; }  // nth from now, 1 = next
     void FailAlways(Op op) { failAlways_.insert(op); }
+    // The next call to `op` throws `failure` instead of OperationFailed, as a
+    // failure of the library or the heap inside an operation throws.
+    void FailNextWith(Op op, std::exception_ptr failure) { failNextWith_[op] = std::move(failure); }
     // The nth call from now that is logged as `call` (a Logged line) fails, so
     // that a test names the step that fails, not its place among the calls.
     void FailCall(std::string call, int nth = 1) { failOnLine_[std::move(call)] = nth; }
@@ -280,6 +284,7 @@ private:
     std::map<Op, int> failOnCall_;
     std::map<std::string, int> failOnLine_;
     std::set<Op> failAlways_;
+    std::map<Op, std::exception_ptr> failNextWith_;
     int deliveryDepth_ = 0;
     int openMessageBoxes_ = 0;
 };

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -72,11 +73,21 @@ inline ::testing::AssertionResult EachOnceInOrder(const std::vector<std::string>
     return ::testing::AssertionSuccess();
 }
 
-// A handler that guards nothing, set off with one of its calls failing.
+// A handler that guards nothing, set off with one of its calls failing: with
+// OperationFailed, or with `failure` where one is given.
 struct FailingHandler {
     const char* name;
     Op failing;
     std::function<void(FakePlatform&)> trigger;
+    std::exception_ptr failure = nullptr;
+
+    void Arm(FakePlatform& platform) const {
+        if (failure) {
+            platform.FailNextWith(failing, failure);
+        } else {
+            platform.FailNext(failing);
+        }
+    }
 };
 
 // The program ended as an unguarded failure ends it: the log closes with the
@@ -92,6 +103,7 @@ inline ::testing::AssertionResult EndedAfterReporting(const FakePlatform& platfo
                << "not a failed " << NameOf(failing) << ", a report and the end:\n"
                << ::testing::PrintToString(log);
     }
+    if (platform.messageBoxes.empty()) return ::testing::AssertionFailure() << "no box was shown";
     const MessageBoxShown& report = platform.messageBoxes.back();
     if (report.buttons != MessageBoxButtons::Ok || report.icon != MessageBoxIcon::Error) {
         return ::testing::AssertionFailure()

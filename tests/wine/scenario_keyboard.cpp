@@ -1,4 +1,5 @@
-// The keyboard: the focus at start, the Tab keys, and the read-only text boxes.
+// The keyboard: the focus at start, the Tab keys, the read-only text boxes and
+// Enter.
 #include <string>
 
 #include "tests/wine/scenarios.h"
@@ -191,6 +192,22 @@ void CheckReadOnly(Report& report, HWND form, int id) {
         "the clipboard holds \"" + Narrow(copied) + "\", the text is \"" + Narrow(original) + "\"");
 }
 
+// Enter presses the default button, Command3, from whichever control has the
+// focus, a text box included (where it is the form's, the form engine's rule
+// tested natively in FormKeys): what the player gets is the window minimized.
+// Last, as it leaves the tool minimized.
+void CheckEnter(Report& report, HWND form) {
+    HWND text2 = Control(form, kIdText2);
+    if (!report.Check(text2 && WaitForFocus(form, text2), "focus on Text2 before Enter",
+                      FocusDetail(form))) {
+        return;
+    }
+    PressKey(VK_RETURN);
+    report.Check(WaitUntilMinimized(form, 5000),
+                 "Enter in Text2 presses Command3: the window is minimized",
+                 "not minimized 5 s after Enter; " + FocusDetail(form));
+}
+
 }  // namespace
 
 void RunKeyboard(Context& context) {
@@ -210,6 +227,7 @@ void RunKeyboard(Context& context) {
     CheckTabKeys(report, form);
     CheckReadOnly(report, form, kIdText1);
     CheckReadOnly(report, form, kIdText2);
+    CheckEnter(report, form);
 }
 
 }  // namespace palvex_driver
