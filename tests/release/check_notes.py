@@ -10,7 +10,7 @@ row), name the zip by its real name PalvexCF-VERSION.zip wherever it names it,
 and give the certutil command, wherever it gives it, on a line of its own, to
 be copied as it stands.
 Each fault is printed as FAIL with the line it is on; the exit status is 1 if
-there is any.
+there is any, 0 (and nothing printed) if there is none.
 """
 
 import re
@@ -95,8 +95,6 @@ def main(argv):
     found = faults(data, argv[2])
     for fault in found:
         print(f"FAIL {NOTES}: {fault}")
-    if not found:
-        print(f"PASS {NOTES} is plain text in CRLF and UTF-8 with its BOM, naming its zip")
     return 1 if found else 0
 
 
