@@ -7,13 +7,13 @@ Takes the README's section between its two player-notes marks and writes it as
 the plain text that Notepad shows: a first line "PalvexCF VERSION", then the
 section without Markdown. A heading loses its hashes; a code fence's lines
 (with their language word) go, and the lines between them stay, indented by
-four spaces so that each command stands on a line of its own; backticks and
-** go; a link [text](target) becomes "text (target)"; HTML comments go. The
-README names the zip with a placeholder (PalvexCF-版本号.zip,
-PalvexCF-VERSION.zip); the notes name it as it is, PalvexCF-VERSION with the
-version given, so that the player can copy the certutil line as it stands.
-The file is UTF-8 with a byte-order mark and CRLF line ends, which every
-Notepad since Windows 7 opens as UTF-8.
+four spaces so that each command stands on a line of its own; backticks and **
+go; a link [text](target) becomes "text (target)", or "text" where the two are
+the same; HTML comments go. The README names the zip with a placeholder
+(PalvexCF-版本号.zip, PalvexCF-VERSION.zip); the notes name it as it is,
+PalvexCF-VERSION with the version given, so that the player can copy the
+certutil line as it stands. The file is UTF-8 with a byte-order mark and CRLF
+line ends, which every Notepad since Windows 7 opens as UTF-8.
 """
 
 import re
@@ -40,7 +40,7 @@ def plain(line):
     line = COMMENT.sub("", line)
     line = re.sub(r"^#{1,6}\s+", "", line)
     line = line.replace("**", "").replace("`", "")
-    return LINK.sub(r"\1 (\2)", line)
+    return LINK.sub(lambda m: m[1] if m[1] == m[2] else f"{m[1]} ({m[2]})", line)
 
 
 def notes(readme, version):
