@@ -28,6 +28,10 @@ PLANTED = [
     ("link syntax", "see [docs/GAMES.md](docs/GAMES.md)", "link syntax"),
     ("an HTML comment", "<!-- end of player-notes -->", "an HTML comment"),
     ("a heading", "## 玩家须知 / What a player must know", "a heading's hashes"),
+    ("__ emphasis", "__Press F9 briefly.__", "__ emphasis"),
+    ("an HTML tag", "先开本工具<br>再开游戏", "an HTML tag"),
+    ("a backslash escape", "1\\. 先开本工具", "a backslash escape"),
+    ("a table row", "| F9 | 800 × 600 |", "a table row"),
     ("the zip's placeholder", "The release PalvexCF-VERSION.zip holds", "names the zip"),
     (
         "certutil on the placeholder",
