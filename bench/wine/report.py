@@ -568,7 +568,7 @@ def main():
     w("# Performance")
     w("")
     w("Measured by `scripts/bench`, which wrote this page: PalvexCF.exe as a whole under Wine, "
-      "beside three reference programs built by the same cross build with the same compile and "
+      "beside four reference programs built by the same cross build with the same compile and "
       "link options (`bench/reference/`), its reaction to F9 under Wine beside a GDI stand-in "
       "game and the full-screen ones, and the logic natively (`bench/logic/`). Every figure "
       "under Wine is given as a ratio to the *floor*, a program with a window and the tool's "

@@ -27,6 +27,14 @@ add_test(NAME release.zip
           ${CMAKE_BINARY_DIR}/front-door/release)
 set_tests_properties(release.zip PROPERTIES TIMEOUT 600 RESOURCE_LOCK wine)
 
+# The player's notes as scripts/release writes them pass the zip's check of
+# 使用说明.txt, and the check fails, naming the line, on each kind of Markdown
+# put back by hand. No build: only the README and the release's own scripts.
+add_test(NAME release.notes
+  COMMAND python3 ${PROJECT_SOURCE_DIR}/tests/release/notes_check.py ${PROJECT_SOURCE_DIR}
+          ${CMAKE_BINARY_DIR}/front-door/notes ${PROJECT_VERSION})
+set_tests_properties(release.notes PROPERTIES TIMEOUT 60)
+
 # scripts/soak alone in a fresh clone, for a minute: it builds what it starts
 # (the stand-in games too) and runs in a Wine session of its own.
 add_test(NAME front_door.soak_fresh_clone

@@ -3,11 +3,12 @@
 # SOURCE's committed files, gives what a player downloads and what a maintainer
 # publishes: dist/PalvexCF-VERSION.zip with VERSION the CMake project version,
 # holding exactly PalvexCF.exe, its SHA-256 and 使用说明.txt (the README's
-# player notes, UTF-8 with a byte-order mark and CRLF, without Markdown marks),
+# player notes as plain text, check_notes.py),
 # its name readable as GBK and as UTF-8; the zip's own .sha256; BUILDINFO.txt
 # with the commit and the cross toolchain's versions; and the zip's SHA-256 as
 # the last line printed.
 set -uo pipefail
+here=$(dirname "$(realpath "$0")")
 source_dir=$(realpath "${1:?usage: check_zip.sh SOURCE WORK}")
 work=$(realpath -m "${2:?usage: check_zip.sh SOURCE WORK}")
 rm -rf "$work"
@@ -52,16 +53,14 @@ check "the notes' name is GBK in the zip's header" \
 names = [i.orig_filename.encode("cp437") for i in zipfile.ZipFile(sys.argv[1]).infolist()]
 sys.exit("使用说明.txt".encode("gbk") not in names)' "$zip"
 
+# As Notepad shows it: read from the zip as it is stored, every fault named by
+# its line.
+check "使用说明.txt is plain text, UTF-8 with its BOM, CRLF, naming $(basename "$zip")" \
+    python3 "$here/check_notes.py" "$zip" "$version"
 notes=$unpacked/使用说明.txt
-check "使用说明.txt begins with a byte-order mark" \
-    bash -c '[[ $(head -c 3 "$1" | od -An -tx1 | tr -d " ") == efbbbf ]]' _ "$notes"
-check "every line of 使用说明.txt ends in CRLF" \
-    bash -c '! grep -qv $'"'"'\r$'"'"' "$1"' _ "$notes"
-check "使用说明.txt names the version" grep -q "PalvexCF $version" "$notes"
 for text in "先开本工具" "Press F9 briefly" "certutil" "Run as administrator" "SmartScreen"; do
     check "使用说明.txt says \"$text\"" grep -qF "$text" "$notes"
 done
-check "使用说明.txt has no Markdown marks" bash -c '! grep -qE "\*\*|\`|^#|<!--" "$1"' _ "$notes"
 
 check "BUILDINFO.txt names the commit" grep -qx "commit $(git rev-parse HEAD)" dist/BUILDINFO.txt
 check "BUILDINFO.txt gives the cross compiler's and binutils' versions" \
