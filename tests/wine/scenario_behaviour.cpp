@@ -391,11 +391,8 @@ void RunBehaviour(Context& context) {
     });
 }
 
-// Timer3 ticks first one minute after the window was made: the window moved
-// away from the middle comes back then, not before. The driver knows only that
-// the window was made after it started the tool and before it saw the window,
-// so the minute is counted from the one for "not before" and from the other
-// for "by then".
+namespace {
+
 // The window the player works in meanwhile: a top-level window of the
 // driver's own that counts the key-downs of kPlayerKey it receives.
 constexpr wchar_t kPlayerWindowClass[] = L"PalvexDriverPlayerWindow";
@@ -442,6 +439,14 @@ private:
     HWND window_ = nullptr;
 };
 
+}  // namespace
+
+// Timer3 ticks first one minute after the window was made: the window moved
+// away from the middle comes back then, not before. The driver knows only that
+// the window was made after it started the tool and before it saw the window,
+// so the minute is counted from the one for "not before" and from the other
+// for "by then". Meanwhile the player works in another window, which must
+// keep the foreground and the keys.
 void RunCentring(Context& context) {
     Report& report = context.report;
     const std::string name = "Timer3 moves the window back to the middle";

@@ -150,9 +150,7 @@ std::wstring HookText(HWND form, const wchar_t* name) {
 // also really start. Wine's Explorer opens a window of its own for the
 // address: the driver ends it by its id.
 void CheckWebsiteClick(Report& report, HWND form, DWORD toolId) {
-    const std::string name =
-        "a click on Label3 starts the Windows folder's Explorer with the "
-        "maker's address";
+    const std::string name = "a click on Label3 starts Explorer with the maker's address";
     PostMessageW(form, RegisterWindowMessageW(L"PalvexTest_WatchStarts"), 0, 0);
     if (!PollUntil([&] { return HookNumber(form, L"PalvexTest_WatchingStarts") == 1; }, 3000)) {
         report.Fail(name, "the tests' hook could not watch the tool's CreateProcessW");
