@@ -30,6 +30,14 @@
 // process's window, Wine's GetWindowPlacement answers SW_SHOWNORMAL and the
 // present rectangle, so this hook reads the window's placement where it lives
 // and leaves it in kPropPlacement*, the request's wParam last.
+//
+// PalvexTest_WatchStarts, posted to the tool window, makes PalvexDpiHook put
+// a recorder in the exe's import of CreateProcessW: each program that the
+// tool starts from then on is noted, its file and its command line as global
+// atoms whose numbers it leaves in kPropStartedProgram and
+// kPropStartedCommandLine, before the call goes on to Windows'. A process
+// that Windows has started cannot always be read from the driver: a 32-bit
+// process of Wine has no way into a 64-bit one's memory.
 #include <windows.h>
 
 namespace {
@@ -61,6 +69,12 @@ constexpr wchar_t kPropPlacementTop[] = L"PalvexTest_PlacementTop";
 constexpr wchar_t kPropPlacementWidth[] = L"PalvexTest_PlacementWidth";
 constexpr wchar_t kPropPlacementHeight[] = L"PalvexTest_PlacementHeight";
 constexpr wchar_t kPropPlacementSerial[] = L"PalvexTest_PlacementSerial";
+
+// The starts noted (PalvexTest_WatchStarts): 1 once the recorder is in place,
+// then the atoms of the last start's program and command line ("" for none).
+constexpr wchar_t kPropWatchingStarts[] = L"PalvexTest_WatchingStarts";
+constexpr wchar_t kPropStartedProgram[] = L"PalvexTest_StartedProgram";
+constexpr wchar_t kPropStartedCommandLine[] = L"PalvexTest_StartedCommandLine";
 
 int currentDpi = 0;
 // The last message the thread removed from its queue.
@@ -117,6 +131,58 @@ RECT ScaledRect(HWND window, int dpi, int dx, int dy) {
             top + MulDiv(outer.bottom - outer.top, dpi, old)};
 }
 
+using CreateProcessWFunction = decltype(&CreateProcessW);
+CreateProcessWFunction windowsCreateProcessW = nullptr;
+HWND watchedWindow = nullptr;
+
+void NoteAtom(const wchar_t* name, const wchar_t* text) {
+    SetPropW(watchedWindow, name,
+             reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(GlobalAddAtomW(text ? text : L""))));
+}
+
+BOOL WINAPI NotingCreateProcessW(LPCWSTR program, LPWSTR commandLine,
+                                 LPSECURITY_ATTRIBUTES processAttributes,
+                                 LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles,
+                                 DWORD flags, LPVOID environment, LPCWSTR folder,
+                                 LPSTARTUPINFOW startup, LPPROCESS_INFORMATION started) {
+    NoteAtom(kPropStartedProgram, program);
+    NoteAtom(kPropStartedCommandLine, commandLine);
+    return windowsCreateProcessW(program, commandLine, processAttributes, threadAttributes,
+                                 inheritHandles, flags, environment, folder, startup, started);
+}
+
+// Points the exe's import slot of CreateProcessW at the recorder: the slot
+// that holds the address the loader bound it to.
+bool WatchStarts(HWND window) {
+    const auto windows = reinterpret_cast<CreateProcessWFunction>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "CreateProcessW")));
+    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (!windows || imports.VirtualAddress == 0) return false;
+    for (auto* dll =
+             reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         dll->Name; ++dll) {
+        for (auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->FirstThunk);
+             slot->u1.Function; ++slot) {
+            if (slot->u1.Function != reinterpret_cast<ULONG_PTR>(windows)) continue;
+            DWORD was = 0;
+            if (!VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, PAGE_READWRITE,
+                                &was)) {
+                return false;
+            }
+            windowsCreateProcessW = windows;
+            watchedWindow = window;
+            slot->u1.Function = reinterpret_cast<ULONG_PTR>(&NotingCreateProcessW);
+            VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, was, &was);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsToolWindow(HWND window) {
     wchar_t name[32] = {};
     return GetClassNameW(window, name, 32) && lstrcmpW(name, L"PalvexCF_Form1") == 0;
@@ -144,6 +210,12 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK
             SendDpiChanged(message.hwnd, dpi,
                            ScaledRect(message.hwnd, dpi, static_cast<SHORT>(LOWORD(message.lParam)),
                                       static_cast<SHORT>(HIWORD(message.lParam))));
+            message.message = WM_NULL;
+        } else if (message.hwnd &&
+                   message.message == RegisterWindowMessageW(L"PalvexTest_WatchStarts")) {
+            if (watchedWindow || WatchStarts(message.hwnd)) {
+                SetNumber(message.hwnd, kPropWatchingStarts, 1);
+            }
             message.message = WM_NULL;
         }
     }

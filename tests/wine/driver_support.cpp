@@ -449,6 +449,14 @@ std::wstring ControlText(HWND control) {
     return text;
 }
 
+std::string VisibleTooltipText(DWORD processId) {
+    for (HWND tip : VisibleTopLevelWindows(L"tooltips_class32", processId)) {
+        const std::wstring text = ControlText(tip);
+        if (!text.empty()) return Narrow(text);
+    }
+    return {};
+}
+
 bool BringToForeground(HWND window) {
     return PollUntil(
         [window] {

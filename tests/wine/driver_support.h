@@ -152,6 +152,8 @@ bool RestoreWindow(HWND window, DWORD timeoutMs);
 bool SendWithTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR& result);
 std::wstring ControlText(HWND control);
 
+// The text of the process's tooltip that shows now, or "" when none does.
+std::string VisibleTooltipText(DWORD processId);
 bool BringToForeground(HWND window);
 
 // Synthetic input through SendInput.

@@ -391,11 +391,62 @@ void RunBehaviour(Context& context) {
     });
 }
 
+namespace {
+
+// The window the player works in meanwhile: a top-level window of the
+// driver's own that counts the key-downs of kPlayerKey it receives.
+constexpr wchar_t kPlayerWindowClass[] = L"PalvexDriverPlayerWindow";
+constexpr WORD kPlayerKey = 'Q';
+int playerKeys = 0;
+
+LRESULT CALLBACK PlayerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_KEYDOWN && wParam == kPlayerKey) ++playerKeys;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Destroyed with the object. It opens at place, never moved under the cursor.
+class PlayerWindow {
+public:
+    explicit PlayerWindow(const RECT& place) {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = PlayerWindowProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = kPlayerWindowClass;
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        RegisterClassW(&windowClass);
+        playerKeys = 0;
+        window_ = CreateWindowExW(0, kPlayerWindowClass, L"palvex driver: the player's window",
+                                  WS_OVERLAPPEDWINDOW | WS_VISIBLE, place.left, place.top,
+                                  place.right - place.left, place.bottom - place.top, nullptr,
+                                  nullptr, windowClass.hInstance, nullptr);
+        PumpMessages();
+    }
+    ~PlayerWindow() {
+        if (window_) DestroyWindow(window_);
+    }
+    PlayerWindow(const PlayerWindow&) = delete;
+    PlayerWindow& operator=(const PlayerWindow&) = delete;
+
+    HWND window() const { return window_; }
+
+    // A key the player presses reaches this window.
+    bool TakesKeys() {
+        const int before = playerKeys;
+        return PressKey(kPlayerKey) && PollUntil([&] { return playerKeys > before; }, 3000);
+    }
+
+private:
+    HWND window_ = nullptr;
+};
+
+}  // namespace
+
 // Timer3 ticks first one minute after the window was made: the window moved
 // away from the middle comes back then, not before. The driver knows only that
 // the window was made after it started the tool and before it saw the window,
 // so the minute is counted from the one for "not before" and from the other
-// for "by then".
+// for "by then". Meanwhile the player works in another window, which must
+// keep the foreground and the keys.
 void RunCentring(Context& context) {
     Report& report = context.report;
     const std::string name = "Timer3 moves the window back to the middle";
@@ -421,6 +472,16 @@ void RunCentring(Context& context) {
     // Twice the offset from the middle, so that the odd pixel may go either way.
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+
+    // The player works in another window meanwhile, clear of the tool's two
+    // places, in the screen's bottom-right corner.
+    PlayerWindow player(
+        {screenWidth - 300, screenHeight - 200, screenWidth - 20, screenHeight - 40});
+    if (!report.Check(player.window() && BringToForeground(player.window()) && player.TakesKeys(),
+                      "the player's window in front takes the keys before the centring",
+                      "foreground is " + DescribeWindow(GetForegroundWindow()))) {
+        return;
+    }
     RECT now{};
     const auto centred = [&] {
         now = WindowRectOf(form);
@@ -442,6 +503,17 @@ void RunCentring(Context& context) {
                  "back in the middle after " + std::to_string(at) + " ms");
     report.Check(now.right - now.left == width && now.bottom - now.top == height,
                  "Timer3 keeps the size", RectText(now) + ", was " + RectText(start));
+    // The move takes nothing from the window in front: neither the foreground
+    // nor the player's keys. Read once the tool has answered a message after
+    // its tick: the window is seen in its new place before the call that
+    // moved it has returned.
+    DWORD_PTR ignored = 0;
+    SendWithTimeout(form, WM_NULL, 0, 0, ignored);
+    const HWND front = GetForegroundWindow();
+    report.Check(front == player.window() && player.TakesKeys(),
+                 "Timer3 leaves the foreground and the keys to the window in front",
+                 "after the centring the foreground is " + DescribeWindow(front) +
+                     (front == player.window() ? ", and a key did not reach it" : ""));
 }
 
 }  // namespace palvex_driver

@@ -181,59 +181,11 @@ bool SameSize(const RECT& a, const RECT& b) {
     return a.right - a.left == b.right - b.left && a.bottom - a.top == b.bottom - b.top;
 }
 
-// A number that the hooks left in a property of the tool window (dpi_hook.cpp).
-int HookNumber(HWND form, const wchar_t* name) {
-    return static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(form, name)));
-}
-
 // The DPI that the hooks told the tool window last; the screen's before any.
 int ToldDpi(HWND form, int screenDpi) {
     const int told = HookNumber(form, L"PalvexTest_Dpi");
     return told ? told : screenDpi;
 }
-
-// The tests' hooks (dpi_hook.cpp) in the tool's thread: the one that turns
-// the driver's requests into WM_DPICHANGED, and with displaySwitches the one
-// that sends WM_DPICHANGED at display-mode changes as a 150 % laptop does.
-// Removed when destroyed.
-class DpiHooks {
-public:
-    DpiHooks() = default;
-    DpiHooks(const DpiHooks&) = delete;
-    DpiHooks& operator=(const DpiHooks&) = delete;
-    ~DpiHooks() {
-        for (HHOOK hook : {requests_, display_}) {
-            if (hook) UnhookWindowsHookEx(hook);
-        }
-    }
-
-    bool Install(Report& report, const Context& context, HWND form, bool displaySwitches) {
-        const std::wstring path = context.exePath.substr(0, context.exePath.rfind(L'\\')) +
-                                  L"\\tests\\wine\\palvex_dpi_hook.dll";
-        const HMODULE module = LoadLibraryW(path.c_str());
-        const DWORD thread = WindowThreadId(form);
-        requests_ = Hook(module, "PalvexDpiHook", WH_GETMESSAGE, thread);
-        if (displaySwitches && requests_) {
-            display_ = Hook(module, "PalvexDisplayDpiHook", WH_CALLWNDPROCRET, thread);
-        }
-        return report.Check(requests_ && (display_ || !displaySwitches),
-                            std::string("the tests' DPI hooks in the tool's thread") +
-                                (displaySwitches ? ", also at display switches" : ""),
-                            "could not hook with " + Narrow(path) + " (error " +
-                                std::to_string(GetLastError()) + ")");
-    }
-
-private:
-    static HHOOK Hook(HMODULE module, const char* name, int kind, DWORD thread) {
-        const auto proc = module ? reinterpret_cast<HOOKPROC>(
-                                       reinterpret_cast<void (*)()>(GetProcAddress(module, name)))
-                                 : nullptr;
-        return proc ? SetWindowsHookExW(kind, proc, module, thread) : nullptr;
-    }
-
-    HHOOK requests_ = nullptr;
-    HHOOK display_ = nullptr;
-};
 
 bool ChangeDpi(Report& report, HWND form, int dpi, SIZE outer) {
     const UINT request = RegisterWindowMessageW(L"PalvexTest_ChangeDpi");
@@ -247,19 +199,6 @@ bool ChangeDpi(Report& report, HWND form, int dpi, SIZE outer) {
         5000);
     return report.Check(resized, "WM_DPICHANGED to " + std::to_string(dpi) + " dpi takes the size",
                         "the window kept another size for 5 s");
-}
-
-// A WM_DPICHANGED to dpi with the rectangle Windows suggests (the present one
-// scaled by the new DPI over the old), its top-left corner moved by (dx, dy);
-// returns once the tool has handled it.
-bool ChangeDpiScaled(Report& report, HWND form, int dpi, int dx, int dy, const std::string& when) {
-    const int handled = HookNumber(form, L"PalvexTest_DpiHandled");
-    PostMessageW(form, RegisterWindowMessageW(L"PalvexTest_ChangeDpiScaled"), MAKEWPARAM(dpi, dpi),
-                 MAKELPARAM(static_cast<WORD>(dx), static_cast<WORD>(dy)));
-    return report.Check(
-        PollUntil([&] { return HookNumber(form, L"PalvexTest_DpiHandled") > handled; }, 5000),
-        "the tool handles a WM_DPICHANGED to " + std::to_string(dpi) + " dpi" + when,
-        "it has not returned within 5 s");
 }
 
 // The window's placement as its own thread reads it (dpi_hook.cpp).

@@ -142,6 +142,37 @@ void CheckCaptionColour(Report& report, const Client& client, const std::string&
                      std::to_string(black) + " black ones in " + RectText(r));
 }
 
+// A caption the player can read: its letters stand on the check box's own
+// background. Within the smallest rectangle that holds every pixel of the
+// text's colour, the background shows between the strokes and the strokes
+// are a fair part of it; a text background in the text's own colour would
+// fill that rectangle with one solid bar.
+void CheckCaptionLegible(Report& report, const Client& client, const std::string& name,
+                         RECT checkBox, Rgb text, Rgb background) {
+    const RECT r = CaptionPixels(checkBox);
+    RECT letters{r.right, r.bottom, r.left, r.top};
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            if (!Near(client.At(x, y), text, 8)) continue;
+            letters = {std::min<LONG>(letters.left, x), std::min<LONG>(letters.top, y),
+                       std::max<LONG>(letters.right, x + 1), std::max<LONG>(letters.bottom, y + 1)};
+        }
+    }
+    if (letters.left >= letters.right) {
+        report.Fail(name, "no pixel of " + ToString(text) + " in " + RectText(r));
+        return;
+    }
+    const double area = double(letters.right - letters.left) * (letters.bottom - letters.top);
+    const double strokes = client.Count(letters, text, 8) / area;
+    const double between = client.Count(letters, background, 2) / area;
+    const std::string shares = "the letters' rectangle " + RectText(letters) + " is " +
+                               std::to_string(int(strokes * 100)) + "% " + ToString(text) +
+                               " and " + std::to_string(int(between * 100)) + "% " +
+                               ToString(background);
+    report.Note(name + ": " + shares);
+    report.Check(strokes >= 0.1 && strokes <= 0.7 && between >= 0.25, name, shares);
+}
+
 // A disabled check box's caption, classic style: embossed, in the 3-D shadow
 // colour over a 3-D highlight copy; a visual style draws it flat in grey.
 void CheckEmbossedCaption(Report& report, const Client& client, const std::string& name,
@@ -377,6 +408,10 @@ void RunPixels(Context& context) {
     CheckCaptionColour(report, client,
                        "C1 caption " + ToString(text(ControlId::C1)) + ", none black",
                        pixels(ControlId::C1), text(ControlId::C1));
+    CheckCaptionLegible(report, client,
+                        "C1 caption legible: " + ToString(text(ControlId::C1)) + " letters on " +
+                            ToString(background(ControlId::C1)),
+                        pixels(ControlId::C1), text(ControlId::C1), background(ControlId::C1));
     CheckEmbossedCaption(report, client, "C2 caption embossed (disabled)", pixels(ControlId::C2));
     CheckSunkenCheckBox(report, client, "C1 box sunken", pixels(ControlId::C1));
     CheckSunkenCheckBox(report, client, "C2 box sunken", pixels(ControlId::C2));
