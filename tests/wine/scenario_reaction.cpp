@@ -8,8 +8,8 @@
 // as scenario_f9.cpp does: after a minimize for the delayed click that ends
 // the lock-out, after a show for the game's click; then for the tool's thread
 // to be idle. Writes "minimize MS TICK_MS" and "show MS TICK_MS" lines to
-// RESULT-times.txt, and after each show "switch MS": key-down to the
-// WM_DISPLAYCHANGE of its display switch (GetTickCount64, to the millisecond).
+// RESULT-times.txt (TICK_MS to the game's own WM_SIZE, see AddTimes), and after each show "switch
+// MS": key-down to the WM_DISPLAYCHANGE of its display switch (GetTickCount64, to the millisecond).
 //
 // TICK_MS, here and in the full-screen scenarios' lines, is the same reaction
 // timed from the start of the Timer1 tick that first saw F9 down, as the
@@ -241,18 +241,29 @@ DWORD ReactionTimeoutMs() {
 
 namespace {
 
-// The figures of a press that reached its effect took milliseconds after the
-// key-down at start: with the milliseconds since the tick that first saw F9
-// down. False (reported) when that tick has no mark.
-bool AddTimes(Report& report, Times& times, const TickMarks& ticks, const std::string& what,
-              const std::string& press, double start, double took) {
-    double tickStart = 0;
+// The figures of a press that was seen to reach its effect took milliseconds
+// after the key-down at start. From the tick that first saw F9 down, the
+// effect is timed by the game itself: its WM_SIZE of that kind (SIZE_MINIMIZED
+// or SIZE_MAXIMIZED), to the microsecond, where the driver's polls see it to
+// about a millisecond only, which is as long as a whole GDI minimize takes.
+// False (reported) when the tick or the game's time is missing.
+bool AddTimes(Report& report, Times& times, const TickMarks& ticks, const StandInGame& game,
+              WPARAM sized, const std::string& what, const std::string& press, double start,
+              double took) {
+    double tickStart = 0, sizedAt = 0;
     if (!Step(report, ticks.FirstDownTick(start, tickStart),
               press + ": the tick that first saw F9 down is marked",
               "no tick marked F9 down after the key-down")) {
         return false;
     }
-    times.Add(what.c_str(), took, start + took - tickStart);
+    // The game's WM_SIZE may come a moment after its state is seen changed.
+    const bool told = PollUntil(
+        [&] { return game.SizedAt(sized, sizedAt) && sizedAt >= tickStart; }, kActTimeoutMs, 1);
+    if (!Step(report, told, press + ": the game tells when its window was sized",
+              "no WM_SIZE after the tick that saw F9 down")) {
+        return false;
+    }
+    times.Add(what.c_str(), took, sizedAt - tickStart);
     return true;
 }
 
@@ -295,7 +306,8 @@ int GdiBlock(Context& context, Times& times, TickMarks& ticks, RandomPause& paus
         if (!Step(report, down >= 0, downPress + " minimizes the game",
                   "the game window is " + WindowState(window) + " after " +
                       std::to_string(kActTimeoutMs) + " ms") ||
-            !AddTimes(report, times, ticks, prefix + "minimize", downPress, downStart, down)) {
+            !AddTimes(report, times, ticks, game, SIZE_MINIMIZED, prefix + "minimize", downPress,
+                      downStart, down)) {
             break;
         }
         ++minimized;
@@ -317,7 +329,8 @@ int GdiBlock(Context& context, Times& times, TickMarks& ticks, RandomPause& paus
         if (!Step(report, up >= 0, upPress + " shows the game",
                   "the game window is " + WindowState(window) + " after " +
                       std::to_string(kActTimeoutMs) + " ms") ||
-            !AddTimes(report, times, ticks, prefix + "show", upPress, upStart, up)) {
+            !AddTimes(report, times, ticks, game, SIZE_MAXIMIZED, prefix + "show", upPress, upStart,
+                      up)) {
             break;
         }
         // The tick switches the display before it shows the game: how much of
