@@ -119,8 +119,8 @@ struct Session {
 
 // The timed press's NOTE line: "reaction KIND DIRECTION MS", and the
 // milliseconds since the tick that first saw F9 down when the ticks are
-// marked. False (reported) when they are and that tick has no mark.
-bool NoteReaction(Report& report, const Session& session, const std::string& press,
+// marked; a failure instead when they are and that tick has no mark.
+void NoteReaction(Report& report, const Session& session, const std::string& press,
                   const char* direction, std::uint32_t keyDownMs, double downMs,
                   std::int64_t sinceDown, const std::function<double(double)>& sinceTick) {
     std::string line =
@@ -132,14 +132,13 @@ bool NoteReaction(Report& report, const Session& session, const std::string& pre
             report.Fail(press + ": the tick that first saw F9 down is marked",
                         "no tick marked F9 down after the key-down at " +
                             std::to_string(keyDownMs) + " ms");
-            return false;
+            return;
         }
         char figure[32];
         std::snprintf(figure, sizeof figure, " %.1f", sinceTick(tickStart));
         line += figure;
     }
     report.Note(line);
-    return true;
 }
 
 // Makes game the one the checks look at, and the one whose state the catcher notes.
