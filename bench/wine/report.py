@@ -12,10 +12,12 @@ that scripts/bench gathered in one work directory:
   wine/unreadable.txt from bench/wine/measure: the figures that could not be read, and why
   wine/marks.txt      from bench/wine/measure: "round cycle program ms step", the start-up
                       marks of the tool and labels in a build with marks
-  reaction-times.txt  "minimize MS" / "show MS" / "switch MS" lines from the driver's
-                      "reaction", the tool's, and the same after "limit " for the limit's
-  fullscreen-times.txt  "KIND minimize|show MS" from the full-screen stand-ins' scenarios
-                      (fullscreen-reaction-KIND), the tool's
+  reaction-times.txt  "minimize MS TICK_MS" / "show MS TICK_MS" / "switch MS" lines from
+                      the driver's "reaction", the tool's, and the same after "limit " for
+                      the limit's; TICK_MS is the reaction from the Timer1 tick that first
+                      saw F9 down, MS from the key-down
+  fullscreen-times.txt  "KIND minimize|show MS TICK_MS" from the full-screen stand-ins'
+                      scenarios (fullscreen-reaction-KIND), the tool's
   fullscreen-limit-times.txt  the same, the reaction limit's
   limit-calls.txt     "KIND minimize|show SWITCH_MS CALLS_MS": how long the limit's display
                       switch and all its calls took in each tick that acted
@@ -26,7 +28,7 @@ that scripts/bench gathered in one work directory:
   bench/wine/report.py WORKDIR PAGE PNG [PRESSES]
 
 PRESSES is how many presses each way each reaction scenario was asked for
-(default 60). Exits 3 when a figure could not be read, or a stand-in has fewer
+(default 80). Exits 3 when a figure could not be read, or a stand-in has fewer
 reaction times than that either way: it is written as unreadable or short, its
 target not met, never counted as zero.
 """
@@ -43,7 +45,7 @@ import tempfile
 CPU_TO_LIMIT = 1.05
 MEMORY_TO_LABELS = 1.10
 STARTUP_TO_LABELS = 1.10
-MIN_PRESSES = 60
+MIN_PRESSES = 80
 SIZE_LIMIT_BYTES = 200 * 1024
 REACTION_TO_LIMIT = 1.05
 POLL_MS = 100
@@ -533,23 +535,30 @@ def main():
         f = line.split()
         if len(f) == 4:
             startup.setdefault(f[2], []).append((int(f[0]), int(f[1]), float(f[3])))
-    fullscreen = {}  # kind -> direction -> [ms]
-    for line in read_lines(os.path.join(work, "fullscreen-times.txt")):
-        f = line.split()
-        if len(f) == 3 and f[1] in ("minimize", "show"):
-            fullscreen.setdefault(f[0], {}).setdefault(f[1], []).append(float(f[2]))
+    # Key-down figures by stand-in and direction, and beside them (the *_tick
+    # dicts) the same presses from the tick that first saw F9 down.
+    fullscreen, fullscreen_tick = {}, {}  # kind -> direction -> [ms]
+    limit_fullscreen, limit_fullscreen_tick = {}, {}
+    for name, keyed, ticked in (("fullscreen-times.txt", fullscreen, fullscreen_tick),
+                                ("fullscreen-limit-times.txt", limit_fullscreen,
+                                 limit_fullscreen_tick)):
+        for line in read_lines(os.path.join(work, name)):
+            f = line.split()
+            if len(f) in (3, 4) and f[1] in ("minimize", "show"):
+                keyed.setdefault(f[0], {}).setdefault(f[1], []).append(float(f[2]))
+                if len(f) == 4:
+                    ticked.setdefault(f[0], {}).setdefault(f[1], []).append(float(f[3]))
     times, limit_times = {}, {}
+    times_tick, limit_times_tick = {}, {}
     for line in read_lines(os.path.join(work, "reaction-times.txt")):
         f = line.split()
-        if len(f) == 2:
-            times.setdefault(f[0], []).append(float(f[1]))
-        elif len(f) == 3 and f[0] == "limit":
-            limit_times.setdefault(f[1], []).append(float(f[2]))
-    limit_fullscreen = {}
-    for line in read_lines(os.path.join(work, "fullscreen-limit-times.txt")):
-        f = line.split()
-        if len(f) == 3 and f[1] in ("minimize", "show"):
-            limit_fullscreen.setdefault(f[0], {}).setdefault(f[1], []).append(float(f[2]))
+        keyed, ticked = times, times_tick
+        if f and f[0] == "limit":
+            keyed, ticked, f = limit_times, limit_times_tick, f[1:]
+        if len(f) in (2, 3):
+            keyed.setdefault(f[0], []).append(float(f[1]))
+            if len(f) == 3:
+                ticked.setdefault(f[0], []).append(float(f[2]))
     limit_calls = {}  # kind -> direction -> [(switch, calls)]
     for line in read_lines(os.path.join(work, "limit-calls.txt")):
         f = line.split()
@@ -790,24 +799,39 @@ def main():
       "nothing else. The two run in the same session with the same stand-in, taking turns in "
       "blocks of %s presses each way (each block a fresh start of its program and game, the "
       "display back at 1024 x 768), pressed with the same random pauses, so that a burst of "
-      "load falls on both alike. The target is the tool within 5 %% of the limit's median and "
-      "95th percentile in each row; the absolute figures stay beside it for players."
+      "load falls on both alike."
       % (dict(line.split("=", 1) for line in
               " ".join(commands).split() if line.startswith("PALVEX_REACTION_BLOCK=")
               ).get("PALVEX_REACTION_BLOCK", "5")))
     w("")
+    w("Each press is timed twice. *From the key-down* is what the player feels, the wait for "
+      "the poll included. *From the tick* leaves that wait out: it starts when the program's "
+      "thread takes the Timer1 tick that first finds F9 down from its queue, as a hook of the "
+      "tests' own inside the program marks it (`tests/wine/tick_hook.cpp`, loaded into the "
+      "tool and into the limit alike: it notes each Timer1 tick's start and wraps the "
+      "program's import of `GetAsyncKeyState` to see which tick first reads F9 down), on the "
+      "performance counter that the driver and the games read too. The target is on the "
+      "figure from the tick: the tool's median within 5 % of the limit's, with its ratio's "
+      "90 % interval below 1.05: **met**; anything else is **not met**, with the reason. The "
+      "figures from the key-down stay beside it, for players.")
+    w("")
     w("- *GDI stand-in* (`tests/standin_game/standin_game.cpp`, the driver's `reaction` "
-      "scenario, `tests/wine/scenario_reaction.cpp`): minimize is key-down to the game window "
-      "iconic (`IsIconic`), show is key-down to it maximized (`IsZoomed`).")
+      "scenario, `tests/wine/scenario_reaction.cpp`): minimize is the game window iconic, "
+      "show is it maximized: from the key-down, as the driver sees the window's state "
+      "(`IsIconic`, `IsZoomed`, polled every millisecond); from the tick, as the game's window "
+      "is told so (its `WM_SIZE`, `SIZE_MINIMIZED` or `SIZE_MAXIMIZED`, to the microsecond: a "
+      "minimize takes some 5 ms from the tick, and the driver's polls see a window's state "
+      "only on Wine's millisecond steps).")
     w("- *Full-screen stand-ins* (Direct3D 9, DXGI and a mode-setter, each with its scenario "
-      "of the driver): what a player feels. Minimize is key-down to the game iconic with the "
-      "desktop back at its mode; show is key-down to the first frame the game presents after "
-      "its reset (or re-entry into full screen), as the game reports it "
-      "(`tests/standin_game/fullscreen_protocol.h`). These come from the driver's scenarios "
-      "`fullscreen-reaction-KIND` (`tests/wine/scenario_reaction.cpp`), one run each of as many "
-      "press pairs as the GDI scenario, with the same random pause before each key-down; each "
-      "press is checked as in the F9 tests `fullscreen-KIND` (`tests/wine/scenario_fullscreen.cpp`: "
-      "the device lost and reset, the display's mode, the delayed click, the click on the game).")
+      "of the driver): what a player feels. Minimize is the game iconic with the desktop back "
+      "at its mode, as the driver sees them (polled every millisecond); show is the first "
+      "frame the game presents after its reset (or re-entry into full screen), as the game "
+      "reports it (`tests/standin_game/fullscreen_protocol.h`, whole milliseconds). These come "
+      "from the driver's scenarios `fullscreen-reaction-KIND` (`tests/wine/scenario_reaction.cpp`), "
+      "one run each of as many press pairs as the GDI scenario, with the same random pause "
+      "before each key-down; each press is checked as in the F9 tests `fullscreen-KIND` "
+      "(`tests/wine/scenario_fullscreen.cpp`: the device lost and reset, the display's mode, "
+      "the delayed click, the click on the game).")
     w("")
     fullscreen_info = read_lines(os.path.join(work, "fullscreen.txt"))
     series = [("GDI", times)]
@@ -816,57 +840,94 @@ def main():
     missing = [title for title, t in series[1:] if not any(t.values())]
     short = []  # "stand-in direction" with fewer than presses figures
     limits = {"GDI": limit_times}
+    ticked = {"GDI": (times_tick, limit_times_tick)}
     kinds = {"GDI": "gdi"}
     for kind, title in FULLSCREEN:
         limits[title] = limit_fullscreen.get(kind, {})
+        ticked[title] = (fullscreen_tick.get(kind, {}), limit_fullscreen_tick.get(kind, {}))
         kinds[title] = kind
-    w("| stand-in | direction | presses, tool + limit | median: tool / limit (ms) | ratio "
-      "(90 % interval) | 95th percentile: tool / limit (ms) | ratio (90 % interval) | target "
-      "| |")
+    w("| stand-in | direction | presses, tool + limit | from the key-down: median, tool / "
+      "limit (ms) | ratio (90 % interval) | from the tick: median, tool / limit (ms) | ratio "
+      "(90 % interval) | target | |")
     w("|---|---|---:|---:|---:|---:|---:|---|---|")
     players = []
+    widths = []  # (row, half-width of the interval from the tick, of the key-down one)
     for title, t in series:
         for direction, label in (("minimize", "F9 minimizes the game"),
                                  ("show", "F9 shows the game")):
             v = t.get(direction, [])
             lv = limits[title].get(direction, [])
+            tv = ticked[title][0].get(direction, [])
+            ltv = ticked[title][1].get(direction, [])
             if len(v) < presses or len(lv) < presses:
                 short.append("%s %s" % (title, direction))
             if not v or not lv:
-                w("| %s | %s | %d + %d | | | | | within 5 %% of the limit | **missing** |"
-                  % (title, label, len(v), len(lv)))
+                w("| %s | %s | %d + %d | | | | | from the tick, within 5 %% of the limit "
+                  "| **missing** |" % (title, label, len(v), len(lv)))
                 continue
             med, p95, mx = statistics.median(v), percentile(v, 95), max(v)
-            lmed, lp95 = statistics.median(lv), percentile(lv, 95)
+            lmed = statistics.median(lv)
             mi = ratio_interval(v, lv, statistics.median)
-            pi = ratio_interval(v, lv, lambda x: percentile(x, 95))
+            tick_cells = "| |"
+            tick_ratio, ti = None, None
+            if tv and ltv:
+                tmed, ltmed = statistics.median(tv), statistics.median(ltv)
+                ti = ratio_interval(tv, ltv, statistics.median)
+                tick_ratio = ratio(tmed, ltmed)
+                tick_cells = "| %.2f / %.2f | %.3f (%.3f to %.3f) |" % (
+                    tmed, ltmed, tick_ratio, ti[0], ti[1])
+                widths.append(("%s, %s" % (title, direction), (ti[1] - ti[0]) / 2,
+                               (mi[1] - mi[0]) / 2))
             if len(v) < presses or len(lv) < presses:
                 verdict_text = "**not met** (only %d + %d presses, fewer than %d)" % (
                     len(v), len(lv), presses)
-            elif med <= lmed * REACTION_TO_LIMIT and p95 <= lp95 * REACTION_TO_LIMIT:
+            elif len(tv) < len(v) or len(ltv) < len(lv):
+                verdict_text = "**not met** (%d + %d presses timed from the tick, of %d + %d)" % (
+                    len(tv), len(ltv), len(v), len(lv))
+            elif tick_ratio <= REACTION_TO_LIMIT and ti[1] < REACTION_TO_LIMIT:
                 verdict_text = "met"
-            elif mi[0] <= REACTION_TO_LIMIT and pi[0] <= REACTION_TO_LIMIT:
-                verdict_text = "**not met** (not told apart: both intervals reach below 1.05)"
+            elif tick_ratio > REACTION_TO_LIMIT:
+                verdict_text = "**not met** (the ratio is above 1.05)"
             else:
-                verdict_text = "**not met**"
-            w("| %s | %s | %d + %d | %.1f / %.1f | %.2f (%.2f to %.2f) | %.1f / %.1f | %.2f "
-              "(%.2f to %.2f) | within 5 %% of the limit | %s |"
+                verdict_text = "**not met** (the interval reaches 1.05)"
+            w("| %s | %s | %d + %d | %.1f / %.1f | %.2f (%.2f to %.2f) %s from the tick, "
+              "within 5 %% of the limit | %s |"
               % (title, label, len(v), len(lv), med, lmed, ratio(med, lmed), mi[0], mi[1],
-                 p95, lp95, ratio(p95, lp95), pi[0], pi[1], verdict_text))
+                 tick_cells, verdict_text))
             calls = limit_calls.get(kinds[title], {}).get(direction, [])
             players.append((title, label, med, p95, mx, lmed, calls, title == "GDI" and
                             direction == "minimize"))
     w("")
-    w("A ratio's interval is its 90 % bootstrap interval (each program's presses resampled "
-      "2000 times): the wait for the next poll alone spreads a median of N presses by about "
-      "100 / (2 √N) ms, some 6 ms at 60 presses, so an interval that holds 1.05 says the run "
-      "cannot tell the tool from the limit at that row, either way. A row that is not met "
-      "though both of its intervals reach below 1.05 is one that this run cannot place "
-      "outside the target: the tool's tick makes the limit's calls in the limit's order, "
-      "and what it does besides them is its own logic, `Timer1/press` in the logic's table "
-      "below (well under a microsecond); the rest is the poll's phase and Wine's and the "
-      "game's own time, which fall on both programs alike. A row whose interval lies wholly "
-      "above 1.05 is the tool's own excess.")
+    if widths:
+        widest = max(widths, key=lambda x: x[1])
+        tick_half = statistics.median(x[1] for x in widths)
+        key_half = statistics.median(x[2] for x in widths)
+        # Presses that would bring the widest interval to +-2.5 %, from the
+        # 1 / sqrt(N) of a median's spread.
+        needed = math.ceil(presses * (widest[1] / 0.025) ** 2)
+        if widest[1] < REACTION_TO_LIMIT - 1:
+            reach = ("so a row is met when the tool's median from the tick is within about "
+                     "%.1f %% of the limit's, and not met when it is 5 %% or more beyond it"
+                     % (100 * (REACTION_TO_LIMIT - 1 - widest[1])))
+        else:
+            reach = ("too wide for the widest rows: a tool at the limit may come out not met "
+                     "there, and more presses are needed")
+        w("A ratio's interval is its 90 %% bootstrap interval (each program's presses "
+          "resampled 2000 times). The rows were decided with %d presses each way per program "
+          "(`--presses`, with the tool and the limit taking turns as above). Why that many: "
+          "from the tick, the intervals at %d presses are ±%.1f %% wide (the median over the "
+          "rows), the widest ±%.1f %% (%s), %s. A median's spread shrinks as 1 / √N: ±2.5 %% "
+          "for the widest row would take about %d presses, and a quarter of these presses "
+          "would double every width. The key-down figures cannot decide a row at any "
+          "practical N: the wait for the next poll alone spreads their medians by about "
+          "100 / (2 √N) ms, and their ratios' intervals here are ±%.0f %% wide (the median "
+          "over the rows)."
+          % (presses, presses, 100 * tick_half, 100 * widest[1], widest[0], reach, needed,
+             100 * key_half))
+        w("")
+    w("What the tool's tick does beyond the limit's is its own logic, `Timer1/press` in the "
+      "logic's table below (well under a microsecond); the rest of a figure from the tick is "
+      "Wine's and the game's own time, which falls on both programs alike.")
     w("")
     if players:
         w("For players, the tool's absolute figures, and what the limit's median is made of "

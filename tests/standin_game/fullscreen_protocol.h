@@ -50,6 +50,9 @@ constexpr UINT kQueryMinimizes = WM_APP + 19;
 // belongs to another process by then: a click that the game has not read
 // when it is minimized never reaches it, wholly or in part.
 constexpr UINT kQueryClicksCutShort = WM_APP + 20;
+// standin_game only: wParam SIZE_MINIMIZED or SIZE_MAXIMIZED -> when its window
+// was last told so (WM_SIZE), as NowUs32 read it then, or 0 before any.
+constexpr UINT kQuerySizedAt = WM_APP + 21;
 
 enum class FullScreenState : LRESULT {
     Starting = 0,     // no device (or swap chain, or mode) yet
@@ -84,6 +87,15 @@ inline double NowMs() {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
     return static_cast<double>(now.QuadPart) * 1000.0 / frequency;
+}
+
+// Microseconds of QueryPerformanceCounter, their low 32 bits (they wrap after
+// 71 minutes): a moment that another process compares with its own reading.
+inline std::uint32_t NowUs32() {
+    LARGE_INTEGER now{}, frequency{};
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<std::uint32_t>(now.QuadPart * 1000000 / frequency.QuadPart);
 }
 
 inline std::uint32_t FullScreenNowMs() {

@@ -203,9 +203,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     game.state = FullScreenState::Running;
 
     ULONGLONG retryAt = 0;
+    // Right after a reset the next frame is due at once, as a game's loop
+    // draws it; the frame pace holds between frames.
+    bool frameDue = false;
     for (;;) {
         const bool drawing = game.state == FullScreenState::Running;
-        if (!PumpFor(drawing ? kFrameMs : kLostPollMs)) break;
+        if (!PumpFor(frameDue ? 0 : drawing ? kFrameMs : kLostPollMs)) break;
+        frameDue = false;
         if (game.state == FullScreenState::Running) {
             const HRESULT presented = DrawFrame(device, game.framesSinceReset);
             if (presented == D3DERR_DEVICELOST) {
@@ -221,6 +225,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         const HRESULT cooperative = device->TestCooperativeLevel();
         if (cooperative == D3DERR_DEVICENOTRESET) {
             TryReset(device, parameters);
+            frameDue = game.state == FullScreenState::Running;
             if (game.state == FullScreenState::ResetFailed)
                 retryAt = GetTickCount64() + kRetryAfterFailureMs;
         } else if (SUCCEEDED(cooperative) && game.state == FullScreenState::Lost) {

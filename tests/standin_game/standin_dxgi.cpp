@@ -288,7 +288,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
+        const bool running = game.state == FullScreenState::Running;
         Turn();
+        // Right after a re-entry the next frame is due at once, as a game's
+        // loop draws it; the frame pace holds between frames.
+        if (!running && game.state == FullScreenState::Running) continue;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, kFrameMs, QS_ALLINPUT);
     }
 }

@@ -13,8 +13,10 @@
 // Tests ask it for its count with kQueryClicks (SendMessage returns it), for
 // where the last click was released with kQueryLastClick (screen coordinates,
 // x in the low word and y in the high word, or -1 before any click), and read
-// its window state with IsIconic / IsZoomed like any other window. It shows
-// the count and the desktop's size, so that a person watching sees both.
+// its window state with IsIconic / IsZoomed like any other window, and when
+// its window was last told that it is minimized or maximized with
+// kQuerySizedAt (fullscreen_protocol.h), to the microsecond. It shows the
+// count and the desktop's size, so that a person watching sees both.
 //
 // kMakeBusy, posted with wParam = milliseconds, plays a game whose window
 // thread is busy: the window procedure sleeps that long without pumping
@@ -23,6 +25,8 @@
 // Post it (PostMessage): a sender would wait out the busy time itself.
 #include <windows.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "tests/standin_game/standin_support.h"
@@ -34,6 +38,22 @@ using namespace palvex::standin;
 constexpr wchar_t kClassName[] = L"PalvexStandInGame";
 
 ClickCounter clicks;
+// NowUs32 at the last WM_SIZE of each kind, 0 before any.
+std::uint32_t minimizedAtUs = 0, maximizedAtUs = 0;
+
+std::optional<LRESULT> OnMessage(HWND, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+        case WM_SIZE:
+            if (wParam == SIZE_MINIMIZED) minimizedAtUs = NowUs32();
+            if (wParam == SIZE_MAXIMIZED) maximizedAtUs = NowUs32();
+            break;
+        case kQuerySizedAt:
+            return static_cast<LRESULT>(wParam == SIZE_MINIMIZED   ? minimizedAtUs
+                                        : wParam == SIZE_MAXIMIZED ? maximizedAtUs
+                                                                   : 0);
+    }
+    return std::nullopt;
+}
 
 void Paint(HWND window) {
     PaintText(window, RGB(32, 32, 96),
@@ -51,7 +71,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
     HWND window = OpenWindow(
         instance, {kClassName, placement.title.c_str(), WS_OVERLAPPEDWINDOW, placement.place},
-        {nullptr, &clicks, nullptr, nullptr, Paint});
+        {OnMessage, &clicks, nullptr, nullptr, Paint});
     if (window == nullptr) return 1;
     ShowWindow(window, SW_SHOWNORMAL);
     return RunMessageLoop();

@@ -6,6 +6,8 @@
 #include <cwchar>
 #include <utility>
 
+#include "tests/standin_game/fullscreen_protocol.h"
+
 namespace palvex_driver {
 
 std::string Narrow(std::wstring_view text) {
@@ -285,6 +287,17 @@ bool StandInGame::LastClick(POINT& where) const {
     if (!SendWithTimeout(window_, kQueryLastClick, 0, 0, packed)) return false;
     if (static_cast<LRESULT>(packed) == -1) return false;
     where = {static_cast<short>(LOWORD(packed)), static_cast<short>(HIWORD(packed))};
+    return true;
+}
+
+bool StandInGame::SizedAt(WPARAM kind, double& atMs) const {
+    DWORD_PTR stamp = 0;
+    if (!SendWithTimeout(window_, palvex::standin::kQuerySizedAt, kind, 0, stamp) || !stamp)
+        return false;
+    // The stamp's low 32 bits of microseconds, placed before now.
+    const double now = palvex::standin::NowMs();
+    const auto nowUs = static_cast<std::uint32_t>(static_cast<std::uint64_t>(now * 1000));
+    atMs = now - static_cast<std::uint32_t>(nowUs - static_cast<std::uint32_t>(stamp)) / 1000.0;
     return true;
 }
 

@@ -116,6 +116,10 @@ public:
     int Clicks() const;
     // Where the last click was released, in screen coordinates; false before any.
     bool LastClick(POINT& where) const;
+    // When its window was last told that it is minimized or maximized (kind:
+    // SIZE_MINIMIZED or SIZE_MAXIMIZED), in NowMs's milliseconds, to the
+    // microsecond; false before any, or when it does not answer.
+    bool SizedAt(WPARAM kind, double& atMs) const;
 
 private:
     PROCESS_INFORMATION info_{};

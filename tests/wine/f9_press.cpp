@@ -119,7 +119,8 @@ bool SendF9(bool down) {
     return SendInput(1, &input, sizeof input) == 1;
 }
 
-bool HoldF9(const std::function<bool()>& done, DWORD timeoutMs, bool releaseOnDisplayChange) {
+bool HoldF9(const std::function<bool()>& done, DWORD timeoutMs, bool releaseOnDisplayChange,
+            DWORD pollMs) {
     catcher.releaseF9OnDisplayChange = releaseOnDisplayChange;
     catcher.releasedF9 = false;
     SendF9(true);
@@ -135,7 +136,7 @@ bool HoldF9(const std::function<bool()>& done, DWORD timeoutMs, bool releaseOnDi
             }
             return false;
         },
-        timeoutMs, 5);
+        timeoutMs, pollMs);
     if (!catcher.releasedF9) SendF9(false);
     catcher.releaseF9OnDisplayChange = false;
     return held;
@@ -174,6 +175,79 @@ bool UncheckC1(Report& report, HWND form) {
                                3000);
     return report.Check(unchecked, "a click on C1 unchecks it",
                         c1 ? "BM_GETCHECK is " + std::to_string(check) : "no C1");
+}
+
+// ---------------------------------------------------------------------------
+// The Timer1 tick that saw F9 down
+
+TickMarks::TickMarks() {
+    mapping_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                  sizeof(TickMarkLog), kTickMarksName);
+    if (mapping_) {
+        log_ = static_cast<TickMarkLog*>(
+            MapViewOfFile(mapping_, FILE_MAP_WRITE, 0, 0, sizeof(TickMarkLog)));
+    }
+}
+
+TickMarks::~TickMarks() {
+    Remove();
+    if (log_) UnmapViewOfFile(log_);
+    if (mapping_) CloseHandle(mapping_);
+    if (module_) FreeLibrary(module_);
+}
+
+void TickMarks::Remove() {
+    if (hook_) UnhookWindowsHookEx(hook_);
+    hook_ = nullptr;
+}
+
+bool TickMarks::Install(Report& report, const std::wstring& exePath, HWND form) {
+    Remove();
+    const std::wstring path =
+        exePath.substr(0, exePath.rfind(L'\\')) + L"\\tests\\wine\\palvex_tick_hook.dll";
+    if (!module_) module_ = LoadLibraryW(path.c_str());
+    const auto proc = module_ ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void (*)()>(
+                                    GetProcAddress(module_, "PalvexTickHook")))
+                              : nullptr;
+    if (log_) ZeroMemory(log_, sizeof(TickMarkLog));
+    if (log_ && proc) hook_ = SetWindowsHookExW(WH_GETMESSAGE, proc, module_, WindowThreadId(form));
+    const std::string name = "the tests' tick hook in the program's thread";
+    if (!report.Check(
+            hook_ != nullptr, name,
+            !log_ ? "no shared memory for its marks (error " + std::to_string(GetLastError()) + ")"
+                  : "could not hook with " + Narrow(path) + " (error " +
+                        std::to_string(GetLastError()) + ")")) {
+        return false;
+    }
+    // Its first Timer1 tick is at most 100 ms away.
+    const bool ticked = PollUntil([&] { return log_->wrapped != 0; }, 3000, 5);
+    return report.Check(ticked && log_->wrapped == 1,
+                        "the tick hook sees the program's Timer1 and wraps its GetAsyncKeyState",
+                        ticked ? "the program imports no GetAsyncKeyState from user32"
+                               : "no Timer1 tick reached the hook within 3 s");
+}
+
+bool TickMarks::FirstDownTick(double keyDownMs, double& tickStartMs) const {
+    if (!log_) return false;
+    const LONG count = log_->count;
+    MemoryBarrier();
+    static const double perMs = [] {
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
+        return static_cast<double>(frequency.QuadPart) / 1000.0;
+    }();
+    bool found = false;
+    double firstRead = 0;
+    for (LONG i = count > TickMarkLog::kTickMarkSlots ? count - TickMarkLog::kTickMarkSlots : 0;
+         i < count; ++i) {
+        const TickMark& mark = log_->marks[i % TickMarkLog::kTickMarkSlots];
+        const double read = static_cast<double>(mark.keyRead) / perMs;
+        if (read < keyDownMs || (found && read >= firstRead)) continue;
+        found = true;
+        firstRead = read;
+        tickStartMs = static_cast<double>(mark.tickStart) / perMs;
+    }
+    return found;
 }
 
 }  // namespace palvex_driver

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "tests/wine/driver_support.h"
+#include "tests/wine/tick_marks.h"
 
 namespace palvex_driver {
 
@@ -127,9 +128,10 @@ bool SendF9(bool down);
 // releaseOnDisplayChange) or timeoutMs pass; returns whether one of the first
 // two happened. When a window takes the X input focus, Wine gives it the X
 // server's key state, which releases a key that only SendInput has pressed:
-// whenever the key is found up before then, it is pressed again.
-bool HoldF9(const std::function<bool()>& done, DWORD timeoutMs,
-            bool releaseOnDisplayChange = false);
+// whenever the key is found up before then, it is pressed again. done() is
+// asked every pollMs milliseconds.
+bool HoldF9(const std::function<bool()>& done, DWORD timeoutMs, bool releaseOnDisplayChange = false,
+            DWORD pollMs = 5);
 
 // Waits up to 3 s for the delayed click that follows a minimize to land on
 // the catcher (more than clicksBefore clicks), which ends the lock-out: the
@@ -146,5 +148,36 @@ bool WaitForShowClick(const StandInGame& game, int clicksBefore);
 
 // Notes how often HoldF9 pressed F9 again after Wine had released it.
 void NotePressedAgain(Report& report);
+
+// ---------------------------------------------------------------------------
+// The Timer1 tick that saw F9 down
+
+// The tests' tick hook (tick_hook.cpp) in the thread of a program that polls
+// F9 (the tool or the reaction limit), and the ticks it marks: a reaction
+// timed from the tick that first saw F9 down leaves out the wait for the
+// poll. Creates the shared log; unhooks when destroyed or hooked again.
+class TickMarks {
+public:
+    TickMarks();
+    ~TickMarks();
+    TickMarks(const TickMarks&) = delete;
+    TickMarks& operator=(const TickMarks&) = delete;
+
+    // Hooks the thread of form, the program's window beside exePath's folder
+    // (the hook is tests\wine\palvex_tick_hook.dll there), with the log
+    // emptied, and waits for the hook's first tick; reported.
+    bool Install(Report& report, const std::wstring& exePath, HWND form);
+    // The start of the first tick whose reading of F9 found it down at or
+    // after keyDownMs (NowMs), in NowMs's milliseconds; false when none did.
+    bool FirstDownTick(double keyDownMs, double& tickStartMs) const;
+
+private:
+    void Remove();
+
+    HANDLE mapping_ = nullptr;
+    TickMarkLog* log_ = nullptr;
+    HMODULE module_ = nullptr;
+    HHOOK hook_ = nullptr;
+};
 
 }  // namespace palvex_driver

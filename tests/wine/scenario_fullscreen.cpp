@@ -16,12 +16,18 @@
 //
 // Each plain press prints what a player feels, for scripts/bench to collect
 // (not those after a hold or with a failing reset):
-//   NOTE reaction KIND minimize MS  key-down to the game iconic with the display
-//                                   at the desktop's mode
-//   NOTE reaction KIND show MS      key-down to the first frame presented after
-//                                   the reset (or re-entry into full screen)
+//   NOTE reaction KIND minimize MS [TICK_MS]  key-down to the game iconic with
+//                                   the display at the desktop's mode
+//   NOTE reaction KIND show MS [TICK_MS]      key-down to the first frame
+//                                   presented after the reset (or re-entry
+//                                   into full screen)
+// TICK_MS, when the program's ticks are marked (TickMarks, f9_press.h), is the
+// same reaction from the start of the Timer1 tick that first saw F9 down: the
+// reaction without the wait for the poll. Those presses are polled every
+// millisecond, F9's state and the game's alike.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -33,6 +39,7 @@ namespace palvex_driver {
 namespace {
 
 using palvex::standin::FullScreenNowMs;
+using palvex::standin::NowMs;
 
 // What differs between the kinds of full-screen game.
 struct Kind {
@@ -104,7 +111,35 @@ struct Session {
     // False for a game that never creates its device: nothing to lose or reset.
     bool device;
     HWND form = nullptr;
+    // The program's Timer1 ticks, when marked: the timed presses are then
+    // also timed from the tick, and polled every millisecond.
+    const TickMarks* ticks = nullptr;
+    DWORD pollMs = 5;
 };
+
+// The timed press's NOTE line: "reaction KIND DIRECTION MS", and the
+// milliseconds since the tick that first saw F9 down when the ticks are
+// marked; a failure instead when they are and that tick has no mark.
+void NoteReaction(Report& report, const Session& session, const std::string& press,
+                  const char* direction, std::uint32_t keyDownMs, double downMs,
+                  std::int64_t sinceDown, const std::function<double(double)>& sinceTick) {
+    std::string line =
+        "reaction " + session.target->name() + " " + direction + " " + std::to_string(sinceDown);
+    if (session.ticks) {
+        double tickStart = 0;
+        // Only a failure is reported: a pass would add a line per press.
+        if (!session.ticks->FirstDownTick(downMs, tickStart)) {
+            report.Fail(press + ": the tick that first saw F9 down is marked",
+                        "no tick marked F9 down after the key-down at " +
+                            std::to_string(keyDownMs) + " ms");
+            return;
+        }
+        char figure[32];
+        std::snprintf(figure, sizeof figure, " %.1f", sinceTick(tickStart));
+        line += figure;
+    }
+    report.Note(line);
+}
 
 // Makes game the one the checks look at, and the one whose state the catcher notes.
 void Aim(Session& session, FullScreenGame& game) {
@@ -217,12 +252,13 @@ void CheckMinimize(Report& report, Session& session, const std::string& press, S
     HWND game = session.target->window();
     const int catcherClicks = catcher.clicks;
     const std::uint32_t downAt = FullScreenNowMs();
+    const double downMs = NowMs();
     const bool iconic = HoldF9(
         [&] {
             if (whileHeld) whileHeld();
             return IsIconic(game) != 0;
         },
-        kActTimeoutMs);
+        kActTimeoutMs, false, timed ? session.pollMs : 5);
     const ULONGLONG seen = GetTickCount64();
     if (!report.Check(iconic, press + " minimizes the game", Describe(session))) return;
 
@@ -231,11 +267,12 @@ void CheckMinimize(Report& report, Session& session, const std::string& press, S
     const bool atMode =
         PollUntil([&] { return (mode = CurrentMode()) == expected; }, kActTimeoutMs, 1);
     const std::uint32_t settledAt = FullScreenNowMs();
+    const double settledMs = NowMs();
     if (report.Check(atMode, press + " leaves the display at " + ToString(expected),
                      "it is " + ToString(mode)) &&
         timed) {
-        report.Note("reaction " + session.target->name() + " minimize " +
-                    std::to_string(settledAt - downAt));
+        NoteReaction(report, session, press, "minimize", downAt, downMs, settledAt - downAt,
+                     [&](double tickStart) { return settledMs - tickStart; });
     }
     if (session.device) {
         report.Check(session.target->WaitForState(FullScreenState::Lost, kActTimeoutMs),
@@ -267,6 +304,7 @@ void CheckMinimize(Report& report, Session& session, const std::string& press, S
 struct ShowPress {
     int clicksBefore = 0, catcherClicks = 0, resetsBefore = 0;
     std::uint32_t downAt = 0;
+    double downMs = 0;  // NowMs at downAt
     // The game was minimized: its device was lost and must be reset. A game
     // that came up in front of its own (a new copy) has nothing to reset.
     bool fromIconic = true;
@@ -276,17 +314,19 @@ struct ShowPress {
 // A press from Hidden, up to the display switch inside the tool's tick, in
 // whose WM_DISPLAYCHANGE the catcher releases F9; with the game not iconic
 // (nothing may need switching), the game's click ends it too.
-bool PressForShow(Report& report, Session& session, const std::string& press, ShowPress& started) {
+bool PressForShow(Report& report, Session& session, const std::string& press, ShowPress& started,
+                  DWORD pollMs = 5) {
     FullScreenGame& game = *session.target;
     started = {game.Clicks(),
                catcher.clicks,
                game.Resets(),
                FullScreenNowMs(),
+               NowMs(),
                IsIconic(game.window()) != 0,
                WindowState(game.window())};
     const bool switched =
         HoldF9([&] { return !started.fromIconic && game.Clicks() > started.clicksBefore; },
-               kActTimeoutMs, true);
+               kActTimeoutMs, true, pollMs);
     // The details ask the game only on a failure: its reset may hang now.
     if (!report.Check(switched, press + " switches the display",
                       switched ? std::string()
@@ -330,8 +370,13 @@ void CheckShown(Report& report, Session& session, const std::string& press,
                          Describe(session) + ", " + std::to_string(session.target->Resets()) +
                              " resets (" + std::to_string(resetsBefore) + " before)") &&
             timed) {
-            report.Note("reaction " + session.target->name() + " show " +
-                        std::to_string(firstFrame - started.downAt));
+            // The game's clock is FullScreenNowMs's: whole milliseconds.
+            NoteReaction(report, session, press, "show", started.downAt, started.downMs,
+                         firstFrame - started.downAt, [&](double tickStart) {
+                             return static_cast<double>(static_cast<std::int32_t>(
+                                 firstFrame - static_cast<std::uint32_t>(
+                                                  static_cast<std::uint64_t>(tickStart))));
+                         });
         }
     }
 
@@ -382,7 +427,7 @@ void CheckShown(Report& report, Session& session, const std::string& press,
 // A press from Hidden: PressForShow, then CheckShown.
 void CheckShow(Report& report, Session& session, const std::string& press, bool timed = true) {
     ShowPress started;
-    if (PressForShow(report, session, press, started))
+    if (PressForShow(report, session, press, started, timed ? session.pollMs : 5))
         CheckShown(report, session, press, started, timed);
 }
 
@@ -863,6 +908,11 @@ int PressFullScreenPairs(Context& context, std::wstring_view kind, int pairs,
     }
     Session session(chosen);
     if (!SetUp(context, session, false)) return 0;
+    if (extras.ticks) {
+        if (!extras.ticks->Install(report, context.exePath, session.form)) return 0;
+        session.ticks = extras.ticks;
+        session.pollMs = 1;
+    }
     if (extras.ready) extras.ready(session.form);
     int passed = 0;
     for (int i = 1; i <= pairs; ++i) {

@@ -7,17 +7,26 @@
 // and on the next press to the game window maximized. Between presses it waits
 // as scenario_f9.cpp does: after a minimize for the delayed click that ends
 // the lock-out, after a show for the game's click; then for the tool's thread
-// to be idle. Writes "minimize MS" and "show MS" lines to RESULT-times.txt,
-// and after each show "switch MS": key-down to the WM_DISPLAYCHANGE of its
-// display switch (GetTickCount64, to the millisecond).
+// to be idle. Writes "minimize MS TICK_MS" and "show MS TICK_MS" lines to
+// RESULT-times.txt (TICK_MS to the game's own WM_SIZE, see AddTimes), and after each show "switch
+// MS": key-down to the WM_DISPLAYCHANGE of its display switch (GetTickCount64, to the millisecond).
+//
+// TICK_MS, here and in the full-screen scenarios' lines, is the same reaction
+// timed from the start of the Timer1 tick that first saw F9 down, as the
+// tests' tick hook (tick_hook.cpp) marks it inside the program pressed: what
+// the program takes once it has seen the key, without the wait for its next
+// poll (0 to 100 ms), which spreads the key-down figure by more than the
+// difference it is to tell. Both figures use the performance counter, which
+// every process of the session reads alike.
 //
 // "fullscreen-reaction-KIND" (d3d9, dxgi, modeset): the same with a full-screen
 // stand-in game, pressed and checked as its F9 scenario presses it
 // (scenario_fullscreen.cpp), with the same random pause before each key-down.
-// Each press prints what a player feels: "NOTE reaction KIND minimize MS",
-// key-down to the game iconic with the desktop at its mode, and "NOTE
-// reaction KIND show MS", key-down to the first frame the game presents after
-// its reset (or re-entry into full screen), as the game reports it.
+// Each press prints what a player feels: "NOTE reaction KIND minimize MS
+// TICK_MS", key-down to the game iconic with the desktop at its mode, and
+// "NOTE reaction KIND show MS TICK_MS", key-down to the first frame the game
+// presents after its reset (or re-entry into full screen), as the game
+// reports it.
 //
 // Beside the tool, the limit: with PALVEX_REACTION_LIMIT=1, each of these
 // scenarios presses the reaction limit too (bench/reference/reaction_limit.cpp,
@@ -102,6 +111,10 @@ public:
         std::fprintf(file_, "%s %.3f\n", what, ms);
         std::fflush(file_);
     }
+    void Add(const char* what, double ms, double sinceTickMs) {
+        std::fprintf(file_, "%s %.3f %.3f\n", what, ms, sinceTickMs);
+        std::fflush(file_);
+    }
 
 private:
     FILE* file_ = nullptr;
@@ -115,11 +128,12 @@ void Pause(DWORD ms) {
 // F9 down and kept down (pressed again whenever Wine has released it) until
 // reached() holds, unless the catcher released it first, in the tick's display
 // switch; polled about every millisecond. Returns the milliseconds from
-// key-down to reached(), or -1 after kActTimeoutMs.
-double TimePress(const std::function<bool()>& reached, bool releaseOnDisplayChange) {
+// key-down (start, NowMs just before it) to reached(), or -1 after
+// kActTimeoutMs.
+double TimePress(const std::function<bool()>& reached, bool releaseOnDisplayChange, double& start) {
     catcher.releaseF9OnDisplayChange = releaseOnDisplayChange;
     catcher.releasedF9 = false;
-    const double start = NowMs();
+    start = NowMs();
     double took = -1;
     if (SendF9(true)) {
         while (NowMs() - start < kActTimeoutMs) {
@@ -227,16 +241,42 @@ DWORD ReactionTimeoutMs() {
 
 namespace {
 
+// The figures of a press that was seen to reach its effect took milliseconds
+// after the key-down at start. From the tick that first saw F9 down, the
+// effect is timed by the game itself: its WM_SIZE of that kind (SIZE_MINIMIZED
+// or SIZE_MAXIMIZED), to the microsecond, where the driver's polls see it to
+// about a millisecond only, which is as long as a whole GDI minimize takes.
+// False (reported) when the tick or the game's time is missing.
+bool AddTimes(Report& report, Times& times, const TickMarks& ticks, const StandInGame& game,
+              WPARAM sized, const std::string& what, const std::string& press, double start,
+              double took) {
+    double tickStart = 0, sizedAt = 0;
+    if (!Step(report, ticks.FirstDownTick(start, tickStart),
+              press + ": the tick that first saw F9 down is marked",
+              "no tick marked F9 down after the key-down")) {
+        return false;
+    }
+    // The game's WM_SIZE may come a moment after its state is seen changed.
+    const bool told = PollUntil(
+        [&] { return game.SizedAt(sized, sizedAt) && sizedAt >= tickStart; }, kActTimeoutMs, 1);
+    if (!Step(report, told, press + ": the game tells when its window was sized",
+              "no WM_SIZE after the tick that saw F9 down")) {
+        return false;
+    }
+    times.Add(what.c_str(), took, sizedAt - tickStart);
+    return true;
+}
+
 // One block of GDI presses with the program of context (the tool or the
 // limit): its figures go to times, after the prefix ("" or "limit ").
 // Returns the pairs that passed.
-int GdiBlock(Context& context, Times& times, RandomPause& pause, const std::string& prefix,
-             int presses) {
+int GdiBlock(Context& context, Times& times, TickMarks& ticks, RandomPause& pause,
+             const std::string& prefix, int presses) {
     Report& report = context.report;
     if (!NoGameYet(report)) return 0;
     ToolProcess tool;
     HWND form = StartTool(context, tool);
-    if (!form) return 0;
+    if (!form || !ticks.Install(report, context.exePath, form)) return 0;
     CatcherCloser closer;
     if (!report.Check(CreateCatcher(false) != nullptr, "driver's catcher window opens",
                       "CreateWindowExW failed, error " + std::to_string(GetLastError()))) {
@@ -260,13 +300,16 @@ int GdiBlock(Context& context, Times& times, RandomPause& pause, const std::stri
         // Game shown (restored at first, maximized later): F9 minimizes it.
         pause();
         const int catcherClicks = catcher.clicks;
-        const double down = TimePress([&] { return IsIconic(window) != 0; }, false);
-        if (!Step(report, down >= 0, "press " + std::to_string(2 * i + 1) + " minimizes the game",
+        double downStart = 0;
+        const double down = TimePress([&] { return IsIconic(window) != 0; }, false, downStart);
+        const std::string downPress = "press " + std::to_string(2 * i + 1);
+        if (!Step(report, down >= 0, downPress + " minimizes the game",
                   "the game window is " + WindowState(window) + " after " +
-                      std::to_string(kActTimeoutMs) + " ms")) {
+                      std::to_string(kActTimeoutMs) + " ms") ||
+            !AddTimes(report, times, ticks, game, SIZE_MINIMIZED, prefix + "minimize", downPress,
+                      downStart, down)) {
             break;
         }
-        times.Add((prefix + "minimize").c_str(), down);
         ++minimized;
         if (!Step(report, WaitForDelayedClick(catcherClicks) && ToolIdle(form),
                   "the delayed click follows minimize " + std::to_string(i + 1),
@@ -279,13 +322,17 @@ int GdiBlock(Context& context, Times& times, RandomPause& pause, const std::stri
         const int gameClicks = game.Clicks();
         const int displayChanges = catcher.displayChanges;
         const ULONGLONG downAt = GetTickCount64();
-        const double up = TimePress([&] { return IsZoomed(window) && !IsIconic(window); }, true);
-        if (!Step(report, up >= 0, "press " + std::to_string(2 * i + 2) + " shows the game",
+        double upStart = 0;
+        const double up =
+            TimePress([&] { return IsZoomed(window) && !IsIconic(window); }, true, upStart);
+        const std::string upPress = "press " + std::to_string(2 * i + 2);
+        if (!Step(report, up >= 0, upPress + " shows the game",
                   "the game window is " + WindowState(window) + " after " +
-                      std::to_string(kActTimeoutMs) + " ms")) {
+                      std::to_string(kActTimeoutMs) + " ms") ||
+            !AddTimes(report, times, ticks, game, SIZE_MAXIMIZED, prefix + "show", upPress, upStart,
+                      up)) {
             break;
         }
-        times.Add((prefix + "show").c_str(), up);
         // The tick switches the display before it shows the game: how much of
         // the time that took (the catcher notes when its WM_DISPLAYCHANGE came).
         if (catcher.displayChanges > displayChanges) {
@@ -310,8 +357,10 @@ void RunReaction(Context& context) {
     Times times(context.resultPath);
     if (!context.report.Check(times.opened(), "figures file opens", "cannot write it")) return;
     RandomPause pause(context.report);
+    TickMarks ticks;
     TakeTurns(context, [&](Context& turn, const char* who, int presses) {
-        return GdiBlock(turn, times, pause, std::string(who) == "limit" ? "limit " : "", presses);
+        return GdiBlock(turn, times, ticks, pause, std::string(who) == "limit" ? "limit " : "",
+                        presses);
     });
 }
 
@@ -323,8 +372,12 @@ DWORD FullScreenReactionTimeoutMs() {
 
 void RunFullScreenReaction(Context& context) {
     RandomPause pause(context.report);
+    TickMarks ticks;
+    FullScreenPairsExtras extras;
+    extras.ticks = &ticks;
     TakeTurns(context, [&](Context& turn, const char*, int presses) {
-        return PressFullScreenPairs(turn, turn.game, presses, [&] { pause(); });
+        return PressFullScreenPairs(
+            turn, turn.game, presses, [&] { pause(); }, extras);
     });
 }
 

@@ -78,10 +78,14 @@ bool ChangeDpiScaled(Report& report, HWND form, int dpi, int dx, int dy, const s
 // With extras: ready(form) once the watcher has minimized the tool, before
 // the first press; and hidden(form), when every pair passed, after one more
 // press that minimizes the game (checked as the others), with the game and
-// the tool still up and the display at the desktop's mode.
+// the tool still up and the display at the desktop's mode. With ticks, the
+// program's Timer1 ticks are marked (hooked before ready) and each "NOTE
+// reaction" line also gives the reaction from the tick that first saw F9 down.
+class TickMarks;
 struct FullScreenPairsExtras {
     std::function<void(HWND form)> ready;
     std::function<void(HWND form)> hidden;
+    TickMarks* ticks = nullptr;
 };
 int PressFullScreenPairs(Context& context, std::wstring_view kind, int pairs,
                          const std::function<void()>& beforePress,
