@@ -10,6 +10,7 @@
 
 #include "app/form1_design.h"
 #include "platform/form/form_layout.h"
+#include "tests/wine/dpi_support.h"
 #include "tests/wine/f9_press.h"
 #include "tests/wine/scenarios.h"
 
@@ -148,25 +149,6 @@ int CheckLaidOut(Report& report, HWND form, int dpi, const std::string& when, bo
     return TextRows(shot, ToRect(layout.Find(ControlId::Label1)->formRect));
 }
 
-int ScreenDpi() {
-    const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi;
-}
-
-// The outer size for the client area at dpi, with the frame that Wine draws
-// at any DPI: the size Windows would suggest on a move to another monitor.
-SIZE OuterSize(HWND form, int dpi) {
-    NoMeasure measure;
-    const palvex::FormLayout layout(palvex::Form1Design(), {dpi, dpi}, measure);
-    RECT outer{0, 0, layout.ClientWidth(), layout.ClientHeight()};
-    AdjustWindowRectEx(&outer,
-                       static_cast<DWORD>(GetWindowLongW(form, GWL_STYLE)) & ~DWORD{WS_MINIMIZE},
-                       FALSE, static_cast<DWORD>(GetWindowLongW(form, GWL_EXSTYLE)));
-    return {outer.right - outer.left, outer.bottom - outer.top};
-}
-
 std::string SizeText(int width, int height) {
     return std::to_string(width) + "x" + std::to_string(height);
 }
@@ -180,60 +162,6 @@ RECT WindowRectOf(HWND window) {
 bool SameSize(const RECT& a, const RECT& b) {
     return a.right - a.left == b.right - b.left && a.bottom - a.top == b.bottom - b.top;
 }
-
-// A number that the hooks left in a property of the tool window (dpi_hook.cpp).
-int HookNumber(HWND form, const wchar_t* name) {
-    return static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(form, name)));
-}
-
-// The DPI that the hooks told the tool window last; the screen's before any.
-int ToldDpi(HWND form, int screenDpi) {
-    const int told = HookNumber(form, L"PalvexTest_Dpi");
-    return told ? told : screenDpi;
-}
-
-// The tests' hooks (dpi_hook.cpp) in the tool's thread: the one that turns
-// the driver's requests into WM_DPICHANGED, and with displaySwitches the one
-// that sends WM_DPICHANGED at display-mode changes as a 150 % laptop does.
-// Removed when destroyed.
-class DpiHooks {
-public:
-    DpiHooks() = default;
-    DpiHooks(const DpiHooks&) = delete;
-    DpiHooks& operator=(const DpiHooks&) = delete;
-    ~DpiHooks() {
-        for (HHOOK hook : {requests_, display_}) {
-            if (hook) UnhookWindowsHookEx(hook);
-        }
-    }
-
-    bool Install(Report& report, const Context& context, HWND form, bool displaySwitches) {
-        const std::wstring path = context.exePath.substr(0, context.exePath.rfind(L'\\')) +
-                                  L"\\tests\\wine\\palvex_dpi_hook.dll";
-        const HMODULE module = LoadLibraryW(path.c_str());
-        const DWORD thread = WindowThreadId(form);
-        requests_ = Hook(module, "PalvexDpiHook", WH_GETMESSAGE, thread);
-        if (displaySwitches && requests_) {
-            display_ = Hook(module, "PalvexDisplayDpiHook", WH_CALLWNDPROCRET, thread);
-        }
-        return report.Check(requests_ && (display_ || !displaySwitches),
-                            std::string("the tests' DPI hooks in the tool's thread") +
-                                (displaySwitches ? ", also at display switches" : ""),
-                            "could not hook with " + Narrow(path) + " (error " +
-                                std::to_string(GetLastError()) + ")");
-    }
-
-private:
-    static HHOOK Hook(HMODULE module, const char* name, int kind, DWORD thread) {
-        const auto proc = module ? reinterpret_cast<HOOKPROC>(
-                                       reinterpret_cast<void (*)()>(GetProcAddress(module, name)))
-                                 : nullptr;
-        return proc ? SetWindowsHookExW(kind, proc, module, thread) : nullptr;
-    }
-
-    HHOOK requests_ = nullptr;
-    HHOOK display_ = nullptr;
-};
 
 bool ChangeDpi(Report& report, HWND form, int dpi, SIZE outer) {
     const UINT request = RegisterWindowMessageW(L"PalvexTest_ChangeDpi");
@@ -253,11 +181,8 @@ bool ChangeDpi(Report& report, HWND form, int dpi, SIZE outer) {
 // scaled by the new DPI over the old), its top-left corner moved by (dx, dy);
 // returns once the tool has handled it.
 bool ChangeDpiScaled(Report& report, HWND form, int dpi, int dx, int dy, const std::string& when) {
-    const int handled = HookNumber(form, L"PalvexTest_DpiHandled");
-    PostMessageW(form, RegisterWindowMessageW(L"PalvexTest_ChangeDpiScaled"), MAKEWPARAM(dpi, dpi),
-                 MAKELPARAM(static_cast<WORD>(dx), static_cast<WORD>(dy)));
     return report.Check(
-        PollUntil([&] { return HookNumber(form, L"PalvexTest_DpiHandled") > handled; }, 5000),
+        PostDpiChangeScaled(form, dpi, dx, dy),
         "the tool handles a WM_DPICHANGED to " + std::to_string(dpi) + " dpi" + when,
         "it has not returned within 5 s");
 }
@@ -381,21 +306,6 @@ bool CheckNormalOnScreen(Report& report, HWND form, const std::string& when) {
                             (answers ? "" : ", no answer to WM_NULL") +
                             (front ? "" : ", not in front") + " at " + Text(outer) +
                             ", the screen " + ToString(screen));
-}
-
-// What the display-switch hook saw and did.
-std::string HookCounts(HWND form) {
-    return "WM_DISPLAYCHANGE reached the tool window " +
-           std::to_string(HookNumber(form, L"PalvexTest_DisplayChanges")) + " times, " +
-           std::to_string(HookNumber(form, L"PalvexTest_OwnDisplayChanges")) +
-           " of them from its own thread; WM_DPICHANGED sent " +
-           std::to_string(HookNumber(form, L"PalvexTest_DisplayDpiChanges")) + " times, " +
-           std::to_string(HookNumber(form, L"PalvexTest_DisplayDpiChangesInTick")) +
-           " inside a Timer1 tick, " +
-           std::to_string(HookNumber(form, L"PalvexTest_DisplayDpiChangesOwnInTick")) +
-           " at a switch of the tool's own in its tick, " +
-           std::to_string(HookNumber(form, L"PalvexTest_DisplayDpiChangesIconic")) +
-           " while minimized";
 }
 
 // Between the presses of dpi-switches: the tool answers and stays minimized
