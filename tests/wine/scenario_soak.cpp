@@ -329,7 +329,11 @@ private:
     DpiHooks hooks_;  // removed before the tool ends
     // The game beside the tool: one of the four stand-ins at a time.
     StandInGame gdi_;
-    FullScreenGame d3d9_{L"d3d9"}, dxgi_{L"dxgi"}, modeset_{L"modeset"};
+    // The DXGI game leaves full screen when it loses the foreground, as DXGI
+    // does on Windows (standin_dxgi.cpp): under Wine's, kept in full screen,
+    // its window stays topmost over the tool restored in front of it, and over
+    // the tool's close question.
+    FullScreenGame d3d9_{L"d3d9"}, dxgi_{L"dxgi", L"--leave-when-inactive"}, modeset_{L"modeset"};
     int playing_ = kGdi;
     HWND form_ = nullptr;
     HANDLE query_ = nullptr;
@@ -816,8 +820,10 @@ void Soak::CloseAnsweredNo() {
     GetWindowRect(no, &button);
     const POINT centre{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
     if (!Wait([&] { return WindowFromPoint(centre) == no; }, 3000)) {
+        const HWND over = WindowFromPoint(centre);
         Problem("the close question is in front",
-                "at its No button lies " + DescribeWindow(WindowFromPoint(centre)));
+                "at its No button lies " + DescribeWindow(over) +
+                    (GetWindowLongW(over, GWL_EXSTYLE) & WS_EX_TOPMOST ? ", topmost" : ""));
     }
     // A box that has just become visible may not yet be on the X screen, which
     // then hands the click to what lies below: a player clicks again, and so
