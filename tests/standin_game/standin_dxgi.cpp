@@ -5,7 +5,7 @@
 // documents it. It answers the driver's messages (fullscreen_protocol.h) and
 // counts the left clicks it receives as standin_game.exe does.
 //
-//   standin_dxgi.exe [--title TITLE] [--rect LEFT,TOP,WIDTH,HEIGHT]
+//   standin_dxgi.exe [--title TITLE] [--rect LEFT,TOP,WIDTH,HEIGHT] [--leave-when-inactive]
 //
 // --rect is where the window opens before it goes full screen, by default its
 // full-screen rectangle, 0,0 800 x 600: Wine's DXGI moves the window there when
@@ -37,6 +37,13 @@
 // game Lost here. The re-entry then asks for a full screen it already has,
 // and Wine answers S_OK. kQuerySwapChainFullScreen lets the driver see this.
 //
+// --leave-when-inactive produces what DXGI does on Windows when the window,
+// shown, loses the foreground: the game calls SetFullscreenState(FALSE)
+// itself, which gives the desktop its mode back and takes the window out of
+// the topmost band that Wine puts a full-screen swap chain's window in (where
+// it would cover the window that took the foreground, and a question that
+// window asks). The game is then Lost, and re-enters when it comes back.
+//
 // Each change of state is written to stderr with the FullScreenNowMs time (the
 // Wine tests keep it in the scenario's log).
 #include <d3d11.h>
@@ -67,9 +74,10 @@ struct Game : FullScreenReport {
     IDXGISwapChain* swapChain = nullptr;
     ID3D11RenderTargetView* target = nullptr;
 
-    bool active = false;         // between WM_ACTIVATEAPP TRUE and FALSE
-    bool resizePending = false;  // WM_SIZE came: ResizeBuffers before the next frame
-    DWORD nextAttemptAt = 0;     // GetTickCount before which no re-entry is tried
+    bool active = false;             // between WM_ACTIVATEAPP TRUE and FALSE
+    bool leaveWhenInactive = false;  // --leave-when-inactive
+    bool resizePending = false;      // WM_SIZE came: ResizeBuffers before the next frame
+    DWORD nextAttemptAt = 0;         // GetTickCount before which no re-entry is tried
 };
 Game game;
 
@@ -246,6 +254,14 @@ void Release() {
 void Turn() {
     switch (game.state) {
         case FullScreenState::Running:
+            if (game.leaveWhenInactive && !game.active && !IsIconic(game.window) &&
+                InFullScreen()) {
+                const HRESULT result = game.swapChain->SetFullscreenState(FALSE, nullptr);
+                Trace("inactive: left full screen", result);
+                SetState(FullScreenState::Lost, result);
+                game.nextAttemptAt = GetTickCount();
+                return;
+            }
             Render();
             return;
         case FullScreenState::Starting:  // the first entry failed: try again
@@ -265,6 +281,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     Placement placement;
     placement.place = {0, 0, static_cast<LONG>(kWidth), static_cast<LONG>(kHeight)};
     if (!ReadCommandLine(placement)) return 2;
+    game.leaveWhenInactive = HasSwitch(L"--leave-when-inactive");
 
     game.window = OpenWindow(
         instance, {kClassName, placement.title.c_str(), WS_OVERLAPPEDWINDOW, placement.place},

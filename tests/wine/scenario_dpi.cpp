@@ -10,6 +10,7 @@
 
 #include "app/form1_design.h"
 #include "platform/form/form_layout.h"
+#include "tests/wine/dpi_support.h"
 #include "tests/wine/f9_press.h"
 #include "tests/wine/scenarios.h"
 
@@ -148,25 +149,6 @@ int CheckLaidOut(Report& report, HWND form, int dpi, const std::string& when, bo
     return TextRows(shot, ToRect(layout.Find(ControlId::Label1)->formRect));
 }
 
-int ScreenDpi() {
-    const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi;
-}
-
-// The outer size for the client area at dpi, with the frame that Wine draws
-// at any DPI: the size Windows would suggest on a move to another monitor.
-SIZE OuterSize(HWND form, int dpi) {
-    NoMeasure measure;
-    const palvex::FormLayout layout(palvex::Form1Design(), {dpi, dpi}, measure);
-    RECT outer{0, 0, layout.ClientWidth(), layout.ClientHeight()};
-    AdjustWindowRectEx(&outer,
-                       static_cast<DWORD>(GetWindowLongW(form, GWL_STYLE)) & ~DWORD{WS_MINIMIZE},
-                       FALSE, static_cast<DWORD>(GetWindowLongW(form, GWL_EXSTYLE)));
-    return {outer.right - outer.left, outer.bottom - outer.top};
-}
-
 std::string SizeText(int width, int height) {
     return std::to_string(width) + "x" + std::to_string(height);
 }
@@ -179,12 +161,6 @@ RECT WindowRectOf(HWND window) {
 
 bool SameSize(const RECT& a, const RECT& b) {
     return a.right - a.left == b.right - b.left && a.bottom - a.top == b.bottom - b.top;
-}
-
-// The DPI that the hooks told the tool window last; the screen's before any.
-int ToldDpi(HWND form, int screenDpi) {
-    const int told = HookNumber(form, L"PalvexTest_Dpi");
-    return told ? told : screenDpi;
 }
 
 bool ChangeDpi(Report& report, HWND form, int dpi, SIZE outer) {
@@ -320,21 +296,6 @@ bool CheckNormalOnScreen(Report& report, HWND form, const std::string& when) {
                             (answers ? "" : ", no answer to WM_NULL") +
                             (front ? "" : ", not in front") + " at " + Text(outer) +
                             ", the screen " + ToString(screen));
-}
-
-// What the display-switch hook saw and did.
-std::string HookCounts(HWND form) {
-    return "WM_DISPLAYCHANGE reached the tool window " +
-           std::to_string(HookNumber(form, L"PalvexTest_DisplayChanges")) + " times, " +
-           std::to_string(HookNumber(form, L"PalvexTest_OwnDisplayChanges")) +
-           " of them from its own thread; WM_DPICHANGED sent " +
-           std::to_string(HookNumber(form, L"PalvexTest_DisplayDpiChanges")) + " times, " +
-           std::to_string(HookNumber(form, L"PalvexTest_DisplayDpiChangesInTick")) +
-           " inside a Timer1 tick, " +
-           std::to_string(HookNumber(form, L"PalvexTest_DisplayDpiChangesOwnInTick")) +
-           " at a switch of the tool's own in its tick, " +
-           std::to_string(HookNumber(form, L"PalvexTest_DisplayDpiChangesIconic")) +
-           " while minimized";
 }
 
 // Between the presses of dpi-switches: the tool answers and stays minimized

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/form1_design.h"
+#include "tests/wine/dpi_support.h"
 #include "tests/wine/scenarios.h"
 
 namespace palvex_driver {

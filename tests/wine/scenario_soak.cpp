@@ -13,20 +13,35 @@
 // The actions, drawn in shuffled rounds so that each kind comes up in every
 // round: F9 presses of random lengths (short taps, which the tool's 100 ms tick
 // may miss, presses of 100-400 ms, holds of up to 2 s, which toggle again at
-// each poll after the lock-out), the stand-in game closed as the player closes it or killed, and
-// started again, the tool window restored from outside, resized from outside
-// (the tool puts its size back), and asked to close (answered No). The game
-// that comes back after a close or a kill takes turns: the GDI stand-in, then
-// the Direct3D 9 one in exclusive full screen (standin_d3d9), and so on; the
-// figures say how many presses went to each. Each action's
-// visible effect lands before the next: the driver waits, with deadlines, until
-// nothing has changed for a while with F9 up and the delayed click that
-// follows a minimize has come. The exact timing of the toggle is not checked.
+// each poll after the lock-out), the stand-in game closed as the player closes
+// it or killed, and started again, the tool window restored from outside,
+// resized from outside (the tool puts its size back), asked to close (answered
+// No), and the scaling changed while the tool is minimized. The game that
+// comes back after a close or a kill takes turns through the four kinds of
+// tests/standin_game/: the GDI window (standin_game), Direct3D 9 in exclusive
+// full screen (standin_d3d9), a DXGI swap chain in exclusive full screen
+// (standin_dxgi) and the older game that sets 800 x 600 itself
+// (standin_modeset); the figures say how many presses went to each. Each
+// action's visible effect lands before the next: the driver waits, with
+// deadlines, until nothing has changed for a while with F9 up and the delayed
+// click that follows a minimize has come. The exact timing of the toggle is not
+// checked.
+//
+// The scaling changes as Windows changes it on a laptop at 150 %: the tests'
+// hooks inside the tool's thread (dpi_hook.cpp) send WM_DPICHANGED at every
+// display-mode change to another DPI (144 at the desktop's 1024 x 768, 96 at
+// 800 x 600; so inside each of the tool's own display switches), and the
+// driver has them send one to the other DPI at random moments while the tool
+// is minimized (also in the middle of F9 presses) and while its close question
+// is open.
 //
 // Throughout: the tool runs, is one window and one process, the display is only
 // ever 1024 x 768 or 800 x 600, and after each press the game's state and the
-// display agree. At the end the tool answers a message within 1000 ms, and its
-// object counts and memory are flat (see CheckFlat).
+// display agree. Whenever the tool window comes back from its icon, answers No
+// to its question or puts its size back after a resize, it has its size at the
+// scaling it was told last: Form1's client area in twips, in pixels at that
+// DPI. At the end the tool answers a message within 1000 ms, and its object
+// counts and memory are flat (see CheckFlat).
 #include <windows.h>
 // After windows.h, which they need:
 #include <psapi.h>
@@ -39,6 +54,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/wine/dpi_support.h"
 #include "tests/wine/f9_press.h"
 #include "tests/wine/fullscreen_game.h"
 #include "tests/wine/scenarios.h"
@@ -256,7 +272,10 @@ public:
     void Run();
 
 private:
-    enum class Action { kPress, kRestore, kResize, kCloseNo, kCloseGame, kKillGame };
+    enum class Action { kPress, kRestore, kResize, kCloseNo, kCloseGame, kKillGame, kScaling };
+    // The kinds of game, in the order they take turns beside the tool.
+    enum Kind { kGdi, kD3d9, kDxgi, kModeset, kKinds };
+    static constexpr const char* kKindNames[kKinds] = {"GDI", "d3d9", "dxgi", "modeset"};
 
     bool SetUp();
     Action Next();
@@ -267,11 +286,20 @@ private:
     void CloseAnsweredNo();
     void RestartGame(bool kill);
     bool StartGame();
-    HWND GameWindow() const { return d3d9Playing_ ? d3d9_.window() : gdi_.window(); }
-    int GameClicks() const { return d3d9Playing_ ? d3d9_.Clicks() : gdi_.Clicks(); }
-    void TerminateGame() { d3d9Playing_ ? d3d9_.Terminate() : gdi_.Terminate(); }
+    // The full-screen game playing, or none for the GDI one.
+    FullScreenGame* FullScreen() {
+        FullScreenGame* const games[kKinds] = {nullptr, &d3d9_, &dxgi_, &modeset_};
+        return games[playing_];
+    }
+    HWND GameWindow() { return FullScreen() ? FullScreen()->window() : gdi_.window(); }
+    int GameClicks() { return FullScreen() ? FullScreen()->Clicks() : gdi_.Clicks(); }
+    void TerminateGame() { FullScreen() ? FullScreen()->Terminate() : gdi_.Terminate(); }
     bool CloseGame(std::string& error);
     bool ShowTool();
+    int NextDpi() { return ToldDpi(form_, screenDpi_) == 144 ? 96 : 144; }
+    void ChangeScaling();
+    bool AtScaledSize(std::string& seen);
+    bool CheckScaledSize(const std::string& when);
     void CheckOneTool();
     void Finish(const Figures& start);
     std::string FiguresNote(const Figures& start, const Figures& end) const;
@@ -298,13 +326,18 @@ private:
     Context& context_;
     Report& report_;
     ToolProcess tool_;
-    // The game beside the tool: one of the two stand-ins at a time.
+    DpiHooks hooks_;  // removed before the tool ends
+    // The game beside the tool: one of the four stand-ins at a time.
     StandInGame gdi_;
-    FullScreenGame d3d9_{L"d3d9"};
-    bool d3d9Playing_ = false;
+    // The DXGI game leaves full screen when it loses the foreground, as DXGI
+    // does on Windows (standin_dxgi.cpp): under Wine's, kept in full screen,
+    // its window stays topmost over the tool restored in front of it, and over
+    // the tool's close question.
+    FullScreenGame d3d9_{L"d3d9"}, dxgi_{L"dxgi", L"--leave-when-inactive"}, modeset_{L"modeset"};
+    int playing_ = kGdi;
     HWND form_ = nullptr;
     HANDLE query_ = nullptr;
-    Size formSize_;
+    int screenDpi_ = 96;
     std::mt19937 random_;
     std::vector<Action> round_;
 
@@ -314,11 +347,16 @@ private:
     int badModes_ = 0;
     Size badMode_;
 
-    int presses_ = 0, handled_ = 0, longPresses_ = 0, d3d9Presses_ = 0;
+    int presses_ = 0, handled_ = 0, longPresses_ = 0;
+    int kindPresses_[kKinds] = {};
     int minimizes_ = 0, caught_ = 0;
     // presses that ended in a minimize; its click caught
     int closed_ = 0, killed_ = 0, restores_ = 0, resizes_ = 0, closeNo_ = 0;
     int closeClickedAgain_ = 0;  // clicks on No after the first
+    // The driver's scaling changes that the tool handled: while minimized
+    // (between actions, and in the middle of F9 presses), and behind the
+    // question; the sizes checked at the current scaling.
+    int dpiIconic_ = 0, dpiInPress_ = 0, dpiQuestion_ = 0, sizeChecks_ = 0;
 };
 
 void Soak::Problem(const std::string& name, const std::string& detail) {
@@ -339,20 +377,26 @@ void Soak::Watch() {
     if (!toolEnded_ && tool_.HasExited()) toolEnded_ = true;
 }
 
+// A full-screen game runs once its device does (the mode-setter: once it has
+// set 800 x 600).
 bool Soak::StartGame() {
     std::string error;
-    const bool started = d3d9Playing_ ? d3d9_.Start(context_.exePath, 20000, error)
-                                      : gdi_.Start(context_.exePath, kGameTitle, 20000, error);
+    FullScreenGame* const fullScreen = FullScreen();
+    const bool started = fullScreen ? fullScreen->Start(context_.exePath, 30000, error)
+                                    : gdi_.Start(context_.exePath, kGameTitle, 20000, error);
     if (started) return true;
-    Problem(std::string("the ") + (d3d9Playing_ ? "d3d9" : "GDI") + " stand-in game starts", error);
+    Problem(std::string("the ") + kKindNames[playing_] + " stand-in game starts", error);
     return false;
 }
 
 // As the player closes it; waits for its process to end.
 bool Soak::CloseGame(std::string& error) {
-    if (!d3d9Playing_) return gdi_.Close(error);
-    if (d3d9_.PostClose() && Wait([&] { return d3d9_.HasExited(); }, 10000)) return true;
-    error = "standin_d3d9 did not end within 10 s of WM_CLOSE";
+    FullScreenGame* const fullScreen = FullScreen();
+    if (!fullScreen) return gdi_.Close(error);
+    if (fullScreen->PostClose() && Wait([&] { return fullScreen->HasExited(); }, 10000)) {
+        return true;
+    }
+    error = "standin_" + fullScreen->name() + " did not end within 10 s of WM_CLOSE";
     return false;
 }
 
@@ -360,16 +404,75 @@ bool Soak::CloseGame(std::string& error) {
 bool Soak::ShowTool() {
     if (!IsIconic(form_)) return true;
     RestoreWindow(form_, 0);
-    if (Wait([&] { return !IsIconic(form_); }, 5000)) return true;
-    if (!toolEnded_) Problem("the tool window restores from outside", "it stays minimized for 5 s");
+    if (!Wait([&] { return !IsIconic(form_); }, 5000)) {
+        if (!toolEnded_) {
+            Problem("the tool window restores from outside", "it stays minimized for 5 s");
+        }
+        return false;
+    }
+    CheckScaledSize("restored from its icon");
+    return true;
+}
+
+// Whether the tool window has its size at the DPI it was told last: the
+// client area Form1's twips make at that DPI, in the frame for it.
+bool Soak::AtScaledSize(std::string& seen) {
+    const int dpi = ToldDpi(form_, screenDpi_);
+    const SIZE client = ClientSize(dpi), outer = OuterSize(form_, dpi);
+    RECT clientNow{}, outerNow{};
+    GetClientRect(form_, &clientNow);
+    GetWindowRect(form_, &outerNow);
+    const Size clientSeen{clientNow.right, clientNow.bottom};
+    const Size outerSeen{outerNow.right - outerNow.left, outerNow.bottom - outerNow.top};
+    if (clientSeen == Size{client.cx, client.cy} && outerSeen == Size{outer.cx, outer.cy}) {
+        return true;
+    }
+    seen = "told " + std::to_string(dpi) + " dpi, the window is " + ToString(outerSeen) +
+           " (client " + ToString(clientSeen) + "), expected " +
+           ToString(Size{outer.cx, outer.cy}) + " (client " + ToString(Size{client.cx, client.cy}) +
+           ")";
     return false;
 }
 
+// A scaling change may land just then (a game's runtime gives the desktop its
+// mode back when the tool takes the foreground from it), and the size to
+// have changes with it: polled with a deadline. A window that keeps the size
+// of another DPI keeps it throughout.
+bool Soak::CheckScaledSize(const std::string& when) {
+    std::string seen;
+    if (Wait([&] { return !IsIconic(form_) && AtScaledSize(seen); }, 3000)) {
+        ++sizeChecks_;
+        return true;
+    }
+    if (!toolEnded_) {
+        Problem(
+            "the tool window " + when + " has its size at the current scaling",
+            (IsIconic(form_) ? "it is minimized again; " : "") + seen + "; " + HookCounts(form_));
+    }
+    return false;
+}
+
+// While the tool is minimized: Windows' scaling changes to the laptop's other
+// one, at no display switch of the tool's.
+void Soak::ChangeScaling() {
+    if (PostDpiChangeScaled(form_, NextDpi(), 0, 0)) {
+        ++dpiIconic_;
+    } else if (!tool_.HasExited()) {
+        Problem("the minimized tool handles a WM_DPICHANGED", "it has not returned within 5 s");
+    }
+}
+
 bool Soak::SetUp() {
-    if (!NoGameYet(report_)) return false;
+    // The driver sees the screen in physical pixels, as the tool does.
+    SetProcessDPIAware();
+    screenDpi_ = ScreenDpi();
+    if (!report_.Check(screenDpi_ == 96, "the screen is 96 dpi",
+                       "it is " + std::to_string(screenDpi_) + " dpi") ||
+        !NoGameYet(report_)) {
+        return false;
+    }
     form_ = StartTool(context_, tool_);
-    if (!form_) return false;
-    formSize_ = WindowSize(form_);
+    if (!form_ || !hooks_.Install(report_, context_, form_, true)) return false;
     query_ = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, tool_.id());
     if (!report_.Check(query_ != nullptr, "the driver opens the tool's process for its figures",
                        "OpenProcess failed, error " + std::to_string(GetLastError()))) {
@@ -392,13 +495,14 @@ bool Soak::SetUp() {
     return WatcherMinimizes(report_, form_) && ShowTool();
 }
 
-// Rounds of twenty, shuffled: most are F9 presses, and every kind of action
-// comes up in each round.
+// Rounds of twenty-two, shuffled: most are F9 presses, and every kind of
+// action comes up in each round.
 Soak::Action Soak::Next() {
     if (round_.empty()) {
         round_.assign(13, Action::kPress);
         round_.insert(round_.end(), 2, Action::kRestore);
         round_.insert(round_.end(), 2, Action::kResize);
+        round_.insert(round_.end(), 2, Action::kScaling);
         round_.push_back(Action::kCloseNo);
         round_.push_back(Action::kCloseGame);
         round_.push_back(Action::kKillGame);
@@ -406,8 +510,11 @@ Soak::Action Soak::Next() {
     }
     const Action action = round_.back();
     round_.pop_back();
-    // Restoring a window that is not minimized does nothing.
-    if (action == Action::kRestore && !IsIconic(form_)) return Action::kPress;
+    // Restoring a window that is not minimized does nothing; the scaling
+    // changes here while it is (behind the question, CloseAnsweredNo).
+    if ((action == Action::kRestore || action == Action::kScaling) && !IsIconic(form_)) {
+        return Action::kPress;
+    }
     return action;
 }
 
@@ -431,6 +538,9 @@ void Soak::Do(Action action) {
         case Action::kKillGame:
             RestartGame(true);
             break;
+        case Action::kScaling:
+            ChangeScaling();
+            break;
     }
 }
 
@@ -453,8 +563,13 @@ void Soak::Press() {
         holdMs = Random(500, 2000);  // held: re-toggles every few hundred ms
     }
     ++presses_;
-    if (d3d9Playing_) ++d3d9Presses_;
+    ++kindPresses_[playing_];
     if (holdMs >= 400) ++longPresses_;
+    // One press in four: the scaling changes at a random moment of it, if the
+    // tool is minimized then (as it is from the press's minimize on).
+    const int dpiAtMs = Random(0, 3) == 0 ? Random(0, holdMs + 600) : -1;
+    const int requestsBefore = RequestedDpiChangesHandled(form_);
+    bool dpiPosted = false;
 
     struct Look {
         bool iconic, zoomed;
@@ -467,11 +582,13 @@ void Soak::Press() {
     bool changed = false;
     ULONGLONG lastChangeAt = 0, lastMinimizeAt = 0;
     // The tool toggles by its own record of whether the game is in front, and
-    // minimizes its own window with the game. Wine's Direct3D 9 runtime
-    // minimizes a game in exclusive full screen whose window loses the
-    // foreground and gives the desktop its mode back (here when the tool is
-    // restored, resized or asked to close from outside), which the tool does
-    // not learn: its next toggle minimizes a game that already is, and only
+    // minimizes its own window with the game. A full-screen game whose window
+    // loses the foreground (here when the tool is restored, resized or asked
+    // to close from outside) acts by itself, which the tool does not learn:
+    // Wine's Direct3D 9 runtime minimizes it and gives the desktop its mode
+    // back, the mode-setter gives the mode back and stays where it is, and
+    // Wine's DXGI leaves the swap chain in full screen at 800 x 600. The
+    // tool's next toggle then minimizes a game that may already be, and only
     // its own window shows that the press was handled. The show that follows
     // waits for the first tick after the 500 ms lock-out, which a loaded
     // machine can push past the end of a hold of 900 ms.
@@ -487,6 +604,11 @@ void Soak::Press() {
     int gameClicksRead = gameClicksBefore, gameClicksBeforeShow = -1;
     const auto shownLook = [](const Look& l) { return l.zoomed && !l.iconic; };
     const auto observe = [&] {
+        if (dpiAtMs >= 0 && !dpiPosted &&
+            GetTickCount64() - downAt >= static_cast<ULONGLONG>(dpiAtMs) && IsIconic(form_)) {
+            PostDpiRequestScaled(form_, NextDpi(), 0, 0);
+            dpiPosted = true;
+        }
         const int gameClicks = GameClicks();
         const Look now = look();
         if (!(now == before)) changed = true;
@@ -543,6 +665,15 @@ void Soak::Press() {
     if (lastMinimizeAt) {
         ++minimizes_;
         if (catcher.lastClickAt > lastMinimizeAt) ++caught_;
+    }
+    if (dpiPosted) {
+        if (Wait([&] { return RequestedDpiChangesHandled(form_) > requestsBefore; }, 5000)) {
+            ++dpiInPress_;
+        } else if (!toolEnded_) {
+            Problem("F9 press " + std::to_string(presses_) +
+                        ": the minimized tool handles a WM_DPICHANGED in the middle of it",
+                    "it has not returned within 5 s");
+        }
     }
     if (toolEnded_) return;
     DWORD_PTR ignored = 0;
@@ -602,7 +733,8 @@ void Soak::Restore() {
     if (ShowTool()) ++restores_;
 }
 
-// SetWindowPos from outside; the tool puts its size back.
+// SetWindowPos from outside; the tool puts back its size at the current
+// scaling.
 void Soak::Resize() {
     if (!ShowTool()) return;
     int dWidth = 0, dHeight = 0;
@@ -610,19 +742,16 @@ void Soak::Resize() {
         dWidth = Random(-1, 1) * Random(10, 120);
         dHeight = Random(-1, 1) * Random(10, 90);
     }
-    const Size asked{formSize_.width + dWidth, formSize_.height + dHeight};
+    const Size was = WindowSize(form_);
+    const Size asked{was.width + dWidth, was.height + dHeight};
     if (!SetWindowPos(form_, nullptr, 0, 0, asked.width, asked.height,
                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)) {
         Problem("SetWindowPos on the tool window", "error " + std::to_string(GetLastError()));
         return;
     }
-    Size now;
-    if (Wait([&] { return (now = WindowSize(form_)) == formSize_; }, 3000)) {
+    if (CheckScaledSize("resized from outside to " + ToString(asked) + " (was " + ToString(was) +
+                        ")")) {
         ++resizes_;
-    } else if (!toolEnded_) {
-        Problem("the tool puts its size back after a resize to " + ToString(asked),
-                "it is " + ToString(now) + " (" + WindowState(form_) + ") 3 s later, was " +
-                    ToString(formSize_));
     }
 }
 
@@ -668,6 +797,20 @@ void Soak::CloseAnsweredNo() {
                 "no dialog owned by the tool window within 5 s");
         return;
     }
+    // Every other question: the scaling changes behind it, the window's
+    // suggested top-left corner a little off its present one.
+    if (Random(0, 1) == 1) {
+        if (!PostDpiChangeScaled(form_, NextDpi(), Random(-40, 40), Random(-30, 30))) {
+            if (toolEnded_ || tool_.HasExited()) return;
+            Problem("the tool handles a WM_DPICHANGED behind its close question",
+                    "it has not returned within 5 s");
+        } else if (!IsWindow(box) || !IsWindowVisible(box)) {
+            Problem("the close question stays open through a scaling change", "it closed");
+            return;
+        } else {
+            ++dpiQuestion_;
+        }
+    }
     HWND no = GetDlgItem(box, IDNO);
     if (!no) {
         Problem("No in the close question", "no No button");
@@ -677,8 +820,10 @@ void Soak::CloseAnsweredNo() {
     GetWindowRect(no, &button);
     const POINT centre{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
     if (!Wait([&] { return WindowFromPoint(centre) == no; }, 3000)) {
+        const HWND over = WindowFromPoint(centre);
         Problem("the close question is in front",
-                "at its No button lies " + DescribeWindow(WindowFromPoint(centre)));
+                "at its No button lies " + DescribeWindow(over) +
+                    (GetWindowLongW(over, GWL_EXSTYLE) & WS_EX_TOPMOST ? ", topmost" : ""));
     }
     // A box that has just become visible may not yet be on the X screen, which
     // then hands the click to what lies below: a player clicks again, and so
@@ -710,6 +855,7 @@ void Soak::CloseAnsweredNo() {
                                                    (IsWindowEnabled(form_) ? "" : ", disabled"));
     } else {
         ++closeNo_;
+        CheckScaledSize("left by No in its close question");
     }
 }
 
@@ -730,7 +876,7 @@ void Soak::RestartGame(bool kill) {
         TerminateGame();  // its handles; it has ended
         ++closed_;
     }
-    d3d9Playing_ = !d3d9Playing_;
+    playing_ = (playing_ + 1) % kKinds;
     const bool toolShown = !IsIconic(form_);
     if (!StartGame()) return;
     if (toolShown) Wait([&] { return IsIconic(form_) != 0; }, 3500);
@@ -746,9 +892,12 @@ void Soak::CheckOneTool() {
 
 std::string Soak::FiguresNote(const Figures& start, const Figures& end) const {
     const auto pair = [](auto a, auto b) { return std::to_string(a) + "->" + std::to_string(b); };
-    return "soak figures: presses=" + std::to_string(presses_) +
-           " presses_gdi=" + std::to_string(presses_ - d3d9Presses_) +
-           " presses_d3d9=" + std::to_string(d3d9Presses_) +
+    std::string perKind;
+    for (int kind = 0; kind < kKinds; ++kind) {
+        perKind +=
+            std::string(" presses_") + kKindNames[kind] + "=" + std::to_string(kindPresses_[kind]);
+    }
+    return "soak figures: presses=" + std::to_string(presses_) + perKind +
            " handled=" + std::to_string(handled_) + " long=" + std::to_string(longPresses_) +
            " restarts=" + std::to_string(closed_ + killed_) + " closed=" + std::to_string(closed_) +
            " killed=" + std::to_string(killed_) + " restores=" + std::to_string(restores_) +
@@ -757,7 +906,15 @@ std::string Soak::FiguresNote(const Figures& start, const Figures& end) const {
            " f9_pressed_again=" + std::to_string(catcher.pressedAgain) +
            " display_changes=" + std::to_string(catcher.displayChanges) +
            " minimizes=" + std::to_string(minimizes_) +
-           " clicks_caught=" + std::to_string(caught_) + " gdi=" + pair(start.gdi, end.gdi) +
+           " clicks_caught=" + std::to_string(caught_) +
+           " dpi_changes=" + std::to_string(HookNumber(form_, L"PalvexTest_DpiHandled")) +
+           " dpi_display=" + std::to_string(HookNumber(form_, L"PalvexTest_DisplayDpiChanges")) +
+           " dpi_own_in_tick=" +
+           std::to_string(HookNumber(form_, L"PalvexTest_DisplayDpiChangesOwnInTick")) +
+           " dpi_iconic=" + std::to_string(dpiIconic_ + dpiInPress_) +
+           " dpi_in_press=" + std::to_string(dpiInPress_) +
+           " dpi_question=" + std::to_string(dpiQuestion_) +
+           " size_checks=" + std::to_string(sizeChecks_) + " gdi=" + pair(start.gdi, end.gdi) +
            " user=" + pair(start.user, end.user) +
            " handles=" + pair(start.ownHandles(), end.ownHandles()) +
            " wine_keys=" + pair(start.wineKeys, end.wineKeys) +
@@ -791,6 +948,13 @@ void Soak::Finish(const Figures& start) {
                   std::to_string(windows) + " windows, " + std::to_string(processes) +
                       " processes PalvexCF.exe");
     report_.Check(handled_ > 0, "F9 presses handled", "none of " + std::to_string(presses_));
+    const int requested = dpiIconic_ + dpiInPress_ + dpiQuestion_;
+    report_.Check(
+        HookNumber(form_, L"PalvexTest_DisplayDpiChanges") > 0 && requested > 0 && sizeChecks_ > 0,
+        "the scaling changed at display switches and at the driver's moments, and the window's "
+        "size was checked at it",
+        HookCounts(form_) + "; " + std::to_string(requested) + " of the driver's changes; " +
+            std::to_string(sizeChecks_) + " sizes checked");
 
     const Figures end = Sample(query_);
     report_.Note("soak: figures at the end: " + FiguresText(end));

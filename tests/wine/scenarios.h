@@ -33,33 +33,6 @@ bool WithTool(Context& context, const std::function<void(Report&, ToolProcess&, 
 HWND SetUpWithGame(Context& context, ToolProcess& tool, bool uncheckC1,
                    const std::function<bool()>& startGame);
 
-// The tests' hooks (dpi_hook.cpp) in the tool's thread: the one that turns
-// the driver's requests into WM_DPICHANGED (and the one that notes the
-// programs the tool starts), and with displaySwitches the one that sends
-// WM_DPICHANGED at display-mode changes as a 150 % laptop does. Removed when
-// destroyed (scenario_fixture.cpp).
-class DpiHooks {
-public:
-    DpiHooks() = default;
-    DpiHooks(const DpiHooks&) = delete;
-    DpiHooks& operator=(const DpiHooks&) = delete;
-    ~DpiHooks();
-
-    bool Install(Report& report, const Context& context, HWND form, bool displaySwitches);
-
-private:
-    HHOOK requests_ = nullptr;
-    HHOOK display_ = nullptr;
-};
-
-// A number that the hooks left in a property of the tool window.
-int HookNumber(HWND form, const wchar_t* name);
-
-// A WM_DPICHANGED to dpi with the rectangle Windows suggests (the present one
-// scaled by the new DPI over the old), its top-left corner moved by (dx, dy);
-// returns once the tool has handled it.
-bool ChangeDpiScaled(Report& report, HWND form, int dpi, int dx, int dy, const std::string& when);
-
 // The scenarios' functions and their time limits, from their rows.
 #define PALVEX_SCENARIO(NAME, FUNCTION, GAME, ROLE, DESKTOP, SESSION, CTEST_SECONDS, WATCHDOG) \
     void FUNCTION(Context& context);                                                           \
