@@ -10,6 +10,12 @@ that scripts/bench gathered in one work directory:
   wine/idle.txt       from bench/wine/measure (NA for a figure that could not be read)
   wine/startup.txt    from bench/wine/measure: "round cycle program ms"
   wine/unreadable.txt from bench/wine/measure: the figures that could not be read, and why
+  wine/turns.txt      from bench/wine/measure: the idle turns of the limit and the tool in
+                      one prefix, "turn program prog_ticks server_ticks prog_ns server_ns
+                      seconds others_ticks" (program none, limit or tool)
+  wine/requests.txt   from bench/wine/measure: "program seconds REQUEST COUNT", the
+                      wineserver's requests of the program's own threads in a traced idle
+                      stretch (and "program seconds all-clients REQUEST COUNT")
   wine/marks.txt      from bench/wine/measure: "round cycle program ms step", the start-up
                       marks of the tool and labels in a build with marks
   reaction-times.txt  "minimize MS TICK_MS" / "show MS TICK_MS" / "switch MS" lines from
@@ -341,6 +347,222 @@ STEP_REASONS = {
               "desktop's size kept for F9, the version, the texts of the two text boxes",
     "centred": "the window in the middle of the screen",
 }
+
+
+# The 95th percentile of Student's t by degrees of freedom: a two-sided 90 %
+# interval. Beyond 30, the normal's 1.645 is near enough.
+T95 = (6.314, 2.920, 2.353, 2.132, 2.015, 1.943, 1.895, 1.860, 1.833, 1.812, 1.796, 1.782,
+       1.771, 1.761, 1.753, 1.746, 1.740, 1.734, 1.729, 1.725, 1.721, 1.717, 1.714, 1.711,
+       1.708, 1.706, 1.703, 1.701, 1.699, 1.697)
+
+
+def paired_ratio(pairs):
+    """The geometric mean of paired ratios a/b with its 90 % t-interval, over
+    the logarithms of the ratios: (ratio, low, high), or None under 2 pairs."""
+    logs = [math.log(a / b) for a, b in pairs if a and b and a > 0 and b > 0]
+    if len(logs) < 2:
+        return None
+    mean = statistics.mean(logs)
+    half = T95[min(len(logs) - 1, len(T95)) - 1] * statistics.stdev(logs) / math.sqrt(len(logs))
+    if len(logs) - 1 > len(T95):
+        half = 1.645 * statistics.stdev(logs) / math.sqrt(len(logs))
+    return math.exp(mean), math.exp(mean - half), math.exp(mean + half)
+
+
+def decided(interval, limit):
+    """Met when the whole interval is at or below the limit, not met when it is
+    wholly above, otherwise not told apart."""
+    if interval is None:
+        return "**not decided: fewer than 2 turns**"
+    _, low, high = interval
+    if high <= limit:
+        return "met"
+    if low > limit:
+        return "**not met**"
+    return "**not decided**"
+
+
+# What the tool asks of the wineserver in an idle minute beyond the limit, and
+# why: its requests that the limit does not make as often.
+CENTRING_CACHE_CHECK = (
+    "Wine's own check of its display cache, one `get_process_winstation`, "
+    "`set_user_object_info` and `enum_key` each time: at each screen, monitor or DPI query "
+    "of the minute's centring (Timer3: the screen's and the window's size, then the "
+    "window's place) and of the two `SetWindowPos` it makes, which the limit's Timer3 "
+    "does not make")
+EXTRA_REQUESTS = {
+    "set_window_pos": "the minute's centring (Timer3): one `SetWindowPos` for the left and one "
+                      "for the top, each made also when the window is already there",
+    "get_process_winstation": CENTRING_CACHE_CHECK,
+    "set_user_object_info": CENTRING_CACHE_CHECK,
+    "enum_key": CENTRING_CACHE_CHECK,
+}
+
+
+def turns_section(w, work):
+    """The tool and the limit taking turns in one prefix: the idle CPU ratio
+    that decides the target, and the traced minute's server requests."""
+    turns = {}  # turn -> name -> dict
+    for line in read_lines(os.path.join(work, "wine", "turns.txt")):
+        f = line.split()
+        if len(f) != 8:
+            continue
+        prog_ns, server_ns = number(f[4], int), number(f[5], int)
+        seconds = float(f[6])
+        turns.setdefault(int(f[0]), {})[f[1]] = {
+            "prog": scaled(prog_ns, 1 / 1e6 / seconds),
+            "server": scaled(server_ns, 1 / 1e6 / seconds),
+            "both": None if None in (prog_ns, server_ns) else (prog_ns + server_ns) / 1e6 / seconds,
+            "others": int(f[7]) * 1000 / os.sysconf("SC_CLK_TCK") / seconds,
+            "seconds": seconds,
+        }
+    w("### Idle CPU beside the limit, taking turns")
+    w("")
+    if not turns:
+        w("*No idle turns: see the failed steps above.*")
+        w("")
+        return None
+    seconds = statistics.median(t[n]["seconds"] for t in turns.values() for n in t)
+    w("What decides the idle CPU target. Counts in prefixes of their own (above) differ by "
+      "more than the target's 5 %% between rounds of the same program (see *Each round*): each "
+      "prefix's wineserver and explorer settle their own way, and the machine's load changes "
+      "from one count to the next. So the limit and the tool run in one fresh prefix, one "
+      "wineserver, explorer and desktop for both (the tool started second, so its window is "
+      "in front and active, as when it is started alone), both left 10 s to settle, then "
+      "stopped (`SIGSTOP`) and run again in turns: %d turns, each counting %.1f s of the prefix "
+      "left alone (*none*: both stopped), of the limit and of the tool, the order of the two "
+      "changing each turn, each counted while the other is stopped and from half a second "
+      "after it runs again (the ticks that fell due while it was stopped come at once, the "
+      "same for both). A stopped program asks nothing of the wineserver, and the server "
+      "re-arms a window's timer only when its tick is taken, so the stopped one costs it "
+      "nothing: the wineserver's time in a program's count is that program's plus what "
+      "*none* shows the prefix costs alone. The ratio is the geometric mean of the "
+      "turn-by-turn ratios PalvexCF / limit (neighbouring counts, so that a slow stretch of "
+      "the machine falls on both), with its 90 %% interval (Student's t over the logarithms "
+      "of the ratios); it is met when the whole interval is at or below 1.05, not met when it "
+      "is wholly above."
+      % (len(turns), seconds))
+    w("")
+
+    def rate(name, key):
+        values = [t[name][key] for t in turns.values() if name in t and t[name][key] is not None]
+        return statistics.median(values) if values else None
+
+    def pairs(key, minus_none=False):
+        result = []
+        for t in turns.values():
+            if "tool" not in t or "limit" not in t:
+                continue
+            a, b = t["tool"][key], t["limit"][key]
+            if a is None or b is None:
+                continue
+            if minus_none:
+                if "none" not in t or t["none"]["server"] is None:
+                    continue
+                a, b = a - t["none"]["server"], b - t["none"]["server"]
+            result.append((a, b))
+        return result
+
+    def interval_cell(interval):
+        if interval is None:
+            return "*unreadable*"
+        r, low, high = interval
+        return "%.3f (%.3f to %.3f, ±%.1f %%)" % (r, low, high, 100 * (high / low - 1) / 2)
+
+    main = paired_ratio(pairs("both"))
+    w("| figure (ms of CPU per s) | none | limit | PalvexCF.exe | PalvexCF / limit, paired "
+      "(90 % interval) | target | |")
+    w("|---|---:|---:|---:|---|---|---|")
+    w("| the program's process + the wineserver | %s | %s | %s | %s | within 5 %% of the limit, "
+      "its interval at most 1.05 | %s |"
+      % ("%.3f" % rate("none", "server") if rate("none", "server") is not None else "-",
+         "%.3f" % rate("limit", "both"), "%.3f" % rate("tool", "both"),
+         interval_cell(main), decided(main, CPU_TO_LIMIT)))
+    for key, label in (("prog", "of it the program's process"), ("server", "of it the wineserver")):
+        w("| &nbsp;&nbsp;%s | %s | %.3f | %.3f | %s | | |"
+          % (label, "%.3f" % rate("none", key) if key == "server" and rate("none", "server")
+             is not None else "-", rate("limit", key), rate("tool", key),
+             interval_cell(paired_ratio(pairs(key)))))
+    beyond = paired_ratio(pairs("both", minus_none=True))
+    w("| the process + the wineserver beyond *none* in the same turn | | | | %s | | |"
+      % interval_cell(beyond))
+    w("")
+    if main is not None and 100 * (main[2] / main[1] - 1) / 2 > 3:
+        w("**The interval is wider than ±3 %%** (±%.1f %%): more turns (`--idle-turns`) or "
+          "longer ones (`--idle-turn-seconds`) are needed to decide the ratio that closely."
+          % (100 * (main[2] / main[1] - 1) / 2))
+        w("")
+    w("<details><summary>Each turn</summary>")
+    w("")
+    w("| turn | program | process (ms/s) | wineserver (ms/s) | rest of the prefix (ms/s) "
+      "| PalvexCF / limit, this turn |")
+    w("|---:|---|---:|---:|---:|---:|")
+    for number_, t in sorted(turns.items()):
+        for name in ("none", "limit", "tool"):
+            if name not in t:
+                continue
+            r = t[name]
+            this = (rat_or_none(t["tool"]["both"], t["limit"]["both"])
+                    if name == "tool" and "limit" in t else None)
+            w("| %d | %s | %s | %s | %.2f | %s |"
+              % (number_, NAMES.get(name, name),
+                 "-" if name == "none" else ("*unreadable*" if r["prog"] is None else "%.3f" % r["prog"]),
+                 "*unreadable*" if r["server"] is None else "%.3f" % r["server"], r["others"],
+                 "-" if this is None else "%.3f" % this))
+    w("")
+    w("</details>")
+    w("")
+    requests_section(w, work)
+    return main
+
+
+def rat_or_none(a, b):
+    return None if a is None or b is None or not b else a / b
+
+
+def requests_section(w, work):
+    """The wineserver's requests of each program's own threads in one traced
+    idle minute, by name, the limit beside the tool."""
+    own = {}  # name -> request -> per minute
+    for line in read_lines(os.path.join(work, "wine", "requests.txt")):
+        f = line.split()
+        if len(f) == 4 and f[2] != "all-clients":
+            own.setdefault(f[0], {})[f[2]] = int(f[3]) * 60 / float(f[1])
+    w("#### What each asks of the wineserver in an idle minute")
+    w("")
+    if "tool" not in own or "limit" not in own:
+        w("*No traced minute of both programs.*")
+        w("")
+        return
+    w("Each program once more, alone in a prefix of its own whose wineserver traces every "
+      "request (`wineserver -d1`), started and left 10 s to settle; then one idle stretch, "
+      "its requests counted by name, of the program's own threads only (the trace names each "
+      "client thread, and its first request gives its Linux thread id), scaled to 60 s. "
+      "Tracing slows the wineserver, so this minute counts no CPU. What both ask: each "
+      "`FindWindowA` one `get_window_children` and a `get_window_text` for each top-level "
+      "window, each `GetAsyncKeyState` a `get_key_state`, each message taken a `get_message` "
+      "and, when none waits, a `select`.")
+    w("")
+    w("| request | limit | PalvexCF.exe | PalvexCF − limit | what the tool's extra is for |")
+    w("|---|---:|---:|---:|---|")
+    names = sorted(set(own["tool"]) | set(own["limit"]),
+                   key=lambda n: (-own["tool"].get(n, 0), n))
+    said = {}  # an explanation already given -> the request it was given for
+    for name in names:
+        a, b = own["tool"].get(name, 0), own["limit"].get(name, 0)
+        extra = a - b
+        why = ""
+        if extra >= 1:
+            why = EXTRA_REQUESTS.get(name, "**not yet explained**")
+            if why in said:
+                why = "as `%s`" % said[why]
+            else:
+                said[why] = name
+        w("| `%s` | %.0f | %.0f | %+.0f | %s |" % (name, b, a, extra, why))
+    w("| all | %.0f | %.0f | %+.0f | |"
+      % (sum(own["limit"].values()), sum(own["tool"].values()),
+         sum(own["tool"].values()) - sum(own["limit"].values())))
+    w("")
 
 
 def marks_section(w, lines):
@@ -686,10 +908,12 @@ def main():
                                 ("ns_ms", "idle CPU, schedstat (ms/s)", "%.3f")):
             v = {n: idle.median(n, key) for n in order}
             ratios = [rat(v["tool"], v[n]) for n in ("floor", "labels", "limit")]
-            w("| %s | %s | %s | %s | %s | %s | %s | %s | within 5 %% of the limit | %s |"
+            # Between prefixes of their own the ratio to the limit is too
+            # noisy to decide the target: the turns below decide it.
+            w("| %s | %s | %s | %s | %s | %s | %s | %s | within 5 %% of the limit: decided "
+              "in turns, below | |"
               % ((label,) + tuple(cell(v[n], fmt) for n in order)
-                 + tuple(cell(r, "%.2f") for r in ratios)
-                 + (verdict(ratios[2], CPU_TO_LIMIT),)))
+                 + tuple(cell(r, "%.2f") for r in ratios)))
         for key, label in (("prog_ns_ms", "of it the program's process"),
                            ("server_ns_ms", "of it the wineserver")):
             v = {n: idle.median(n, key) for n in order}
@@ -730,6 +954,8 @@ def main():
             w("")
             for line in unreadable_lines:
                 w("- " + line)
+        w("")
+        turns_section(w, work)
         memory = memory_breakdown(work)
         if memory:
             w("")
