@@ -40,6 +40,8 @@
 // process of Wine has no way into a 64-bit one's memory.
 #include <windows.h>
 
+#include "tests/wine/import_slot.h"
+
 namespace {
 
 constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED
@@ -151,36 +153,13 @@ BOOL WINAPI NotingCreateProcessW(LPCWSTR program, LPWSTR commandLine,
                                  inheritHandles, flags, environment, folder, startup, started);
 }
 
-// Points the exe's import slot of CreateProcessW at the recorder: the slot
-// that holds the address the loader bound it to.
+// Points the exe's import of CreateProcessW at the recorder.
 bool WatchStarts(HWND window) {
-    const auto windows = reinterpret_cast<CreateProcessWFunction>(reinterpret_cast<void (*)()>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "CreateProcessW")));
-    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports =
-        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (!windows || imports.VirtualAddress == 0) return false;
-    for (auto* dll =
-             reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
-         dll->Name; ++dll) {
-        for (auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->FirstThunk);
-             slot->u1.Function; ++slot) {
-            if (slot->u1.Function != reinterpret_cast<ULONG_PTR>(windows)) continue;
-            DWORD was = 0;
-            if (!VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, PAGE_READWRITE,
-                                &was)) {
-                return false;
-            }
-            windowsCreateProcessW = windows;
-            watchedWindow = window;
-            slot->u1.Function = reinterpret_cast<ULONG_PTR>(&NotingCreateProcessW);
-            VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, was, &was);
-            return true;
-        }
-    }
-    return false;
+    watchedWindow = window;
+    windowsCreateProcessW = reinterpret_cast<CreateProcessWFunction>(palvex_driver::RedirectImport(
+        "kernel32.dll", "CreateProcessW", reinterpret_cast<void*>(&NotingCreateProcessW)));
+    if (!windowsCreateProcessW) watchedWindow = nullptr;
+    return windowsCreateProcessW != nullptr;
 }
 
 bool IsToolWindow(HWND window) {

@@ -15,6 +15,7 @@
 // hook and its wrapper run besides it, the same in both programs.
 #include <windows.h>
 
+#include "tests/wine/import_slot.h"
 #include "tests/wine/tick_marks.h"
 
 namespace {
@@ -60,38 +61,11 @@ SHORT WINAPI WrappedGetAsyncKeyState(int key) {
     return state;
 }
 
-// Points the main module's import of user32's GetAsyncKeyState at the wrapper.
+// Points the program's import of user32's GetAsyncKeyState at the wrapper.
 bool WrapKeyStateImport() {
-    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports =
-        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (!imports.VirtualAddress) return false;
-    for (auto* dll = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
-         dll->Name; ++dll) {
-        if (lstrcmpiA(reinterpret_cast<const char*>(base + dll->Name), "user32.dll") != 0) continue;
-        const DWORD namesAt = dll->OriginalFirstThunk ? dll->OriginalFirstThunk : dll->FirstThunk;
-        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + namesAt);
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->FirstThunk);
-        for (; names->u1.AddressOfData; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-            const auto* byName =
-                reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            if (lstrcmpA(reinterpret_cast<const char*>(byName->Name), "GetAsyncKeyState") != 0)
-                continue;
-            DWORD protection = 0;
-            if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE,
-                                &protection)) {
-                return false;
-            }
-            realGetAsyncKeyState = reinterpret_cast<KeyStateFunction>(slots->u1.Function);
-            slots->u1.Function = reinterpret_cast<ULONG_PTR>(&WrappedGetAsyncKeyState);
-            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
-            return true;
-        }
-    }
-    return false;
+    realGetAsyncKeyState = reinterpret_cast<KeyStateFunction>(palvex_driver::RedirectImport(
+        "user32.dll", "GetAsyncKeyState", reinterpret_cast<void*>(&WrappedGetAsyncKeyState)));
+    return realGetAsyncKeyState != nullptr;
 }
 
 // At the first tick: the shared log, and the wrapper in place.
