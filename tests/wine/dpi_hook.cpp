@@ -77,6 +77,11 @@ constexpr wchar_t kPropPlacementSerial[] = L"PalvexTest_PlacementSerial";
 constexpr wchar_t kPropWatchingStarts[] = L"PalvexTest_WatchingStarts";
 constexpr wchar_t kPropStartedProgram[] = L"PalvexTest_StartedProgram";
 constexpr wchar_t kPropStartedCommandLine[] = L"PalvexTest_StartedCommandLine";
+// The game-window watcher's ticks (Timer4 and Timer5) that the tool window's
+// thread has taken from its queue: the driver waits for one after a game
+// window comes up, by which the watcher has looked for it.
+constexpr wchar_t kPropWatcherTicks[] = L"PalvexTest_WatcherTicks";
+constexpr UINT_PTR kTimer4 = 4, kTimer5 = 5;
 
 int currentDpi = 0;
 // The last message the thread removed from its queue.
@@ -176,6 +181,11 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK
         lastWindow = message.hwnd;
         lastMessage = message.message;
         lastWParam = message.wParam;
+        if (message.message == WM_TIMER &&
+            (message.wParam == kTimer4 || message.wParam == kTimer5) &&
+            IsToolWindow(message.hwnd)) {
+            Count(message.hwnd, kPropWatcherTicks);
+        }
         if (message.hwnd && message.message == RegisterWindowMessageW(L"PalvexTest_ChangeDpi")) {
             RECT outer{};
             GetWindowRect(message.hwnd, &outer);

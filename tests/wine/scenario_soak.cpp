@@ -50,6 +50,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <deque>
 #include <random>
 #include <string>
 #include <vector>
@@ -209,6 +210,15 @@ bool HandleCensus(DWORD processId, ProcessHandles& census) {
     return true;
 }
 
+void SampleMemory(HANDLE process, Figures& figures) {
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    if (GetProcessMemoryInfo(process, &memory, sizeof memory)) {
+        figures.workingSetKb = memory.WorkingSetSize / 1024;
+        figures.privateKb = memory.PagefileUsage / 1024;
+    }
+}
+
 Figures Sample(HANDLE process) {
     Figures figures;
     figures.gdi = GetGuiResources(process, GR_GDIOBJECTS);
@@ -218,12 +228,7 @@ Figures Sample(HANDLE process) {
         figures.handles = census.total;
         figures.wineKeys = census.wineKeys;
     }
-    PROCESS_MEMORY_COUNTERS memory{};
-    memory.cb = sizeof memory;
-    if (GetProcessMemoryInfo(process, &memory, sizeof memory)) {
-        figures.workingSetKb = memory.WorkingSetSize / 1024;
-        figures.privateKb = memory.PagefileUsage / 1024;
-    }
+    SampleMemory(process, figures);
     return figures;
 }
 
@@ -235,15 +240,58 @@ std::string FiguresText(const Figures& f) {
 }
 
 // Flat: the figure at the end is at most slack above the one taken after the
-// warm-up (the tool's first minute, when caches and fonts settle). The slack
-// is small and absolute, so that a steady leak fails: a handle or an object
-// per press leaks hundreds over a soak; 2 MB of memory is a few hundred
-// bytes per press over a long one. A figure that Wine reports as 0 at both
-// ends is not reported at all (Wine has no count of GDI and USER objects):
-// it is noted, not checked; scripts/soak checks the resident memory that
-// Linux reports for the tool's process.
+// warm-up (until every kind of game and action has run once, when caches,
+// fonts and the libraries' pages have settled). The slack is small and
+// absolute, so that a steady leak fails: a handle or an object per press
+// leaks hundreds over a soak; 2 MB of memory is a few hundred bytes per press
+// over a long one. Handles and objects are exact counts, compared at the two
+// moments; memory moves by a megabyte either way from one sample to the next
+// (Wine's heaps, the pages of the libraries a display switch touches), so it
+// is compared as the median of a minute's samples at each end (MemoryTrend).
+// A figure that Wine reports as 0 at both ends is not reported at all (Wine
+// has no count of GDI and USER objects): it is noted, not checked;
+// scripts/soak checks the resident memory that Linux reports for the tool's
+// process in the same way. A figure that Wine
+// reports as 0 at both ends is not reported at all (Wine has no count of GDI and USER objects): it
+// is noted, not checked; scripts/soak checks the resident memory that Linux reports for the tool's
+// process.
 constexpr DWORD kObjectSlack = 8;
 constexpr SIZE_T kMemorySlackKb = 2048;
+
+// The tool's working set and private memory, sampled every 5 s after the
+// warm-up: the median of the first minute's samples and of the last minute's
+// (of a third of them each, in a soak too short for two minutes).
+class MemoryTrend {
+public:
+    static constexpr ULONGLONG kIntervalMs = 5000;
+    static constexpr size_t kMinute = 12;
+
+    void Add(const Figures& figures) {
+        workingSetKb_.push_back(figures.workingSetKb);
+        privateKb_.push_back(figures.privateKb);
+    }
+    // Figures' memory replaced by the medians at the start and at the end.
+    void AtStart(Figures& figures) const { Median(figures, true); }
+    void AtEnd(Figures& figures) const { Median(figures, false); }
+    size_t Samples() const { return workingSetKb_.size(); }
+    // How many samples each median is taken of.
+    size_t Compared() const { return std::clamp<size_t>(Samples() / 3, 1, kMinute); }
+
+private:
+    void Median(Figures& figures, bool atStart) const {
+        if (Samples() == 0) return;
+        figures.workingSetKb = MedianOf(workingSetKb_, atStart, Compared());
+        figures.privateKb = MedianOf(privateKb_, atStart, Compared());
+    }
+    static SIZE_T MedianOf(const std::vector<SIZE_T>& all, bool atStart, size_t count) {
+        std::vector<SIZE_T> part(atStart ? all.begin() : all.end() - count,
+                                 atStart ? all.begin() + count : all.end());
+        std::nth_element(part.begin(), part.begin() + part.size() / 2, part.end());
+        return part[part.size() / 2];
+    }
+
+    std::vector<SIZE_T> workingSetKb_, privateKb_;
+};
 
 template <typename T>
 void CheckFlat(Report& report, const std::string& what, T start, T end, T slack,
@@ -296,16 +344,25 @@ private:
     void TerminateGame() { FullScreen() ? FullScreen()->Terminate() : gdi_.Terminate(); }
     bool CloseGame(std::string& error);
     bool ShowTool();
+    // The game's window and, for a full-screen one, its device's state.
+    std::string GameText();
     int NextDpi() { return ToldDpi(form_, screenDpi_) == 144 ? 96 : 144; }
     void ChangeScaling();
     bool AtScaledSize(std::string& seen);
     bool CheckScaledSize(const std::string& when);
     void CheckOneTool();
-    void Finish(const Figures& start);
+    // Every kind of game has been pressed and every action that takes a path
+    // of its own has run once, the scalings both ways among them.
+    bool EverythingRan();
+    void Finish(Figures start, const MemoryTrend& memory);
     std::string FiguresNote(const Figures& start, const Figures& end) const;
 
     // Watches what must hold at every moment; called on every poll.
     void Watch();
+    // The last changes of the foreground window and of the tool's icon that
+    // Watch saw, oldest first, in ms from the given moment: what a failed
+    // click or an unexpected minimize needs.
+    std::string ChangesSince(ULONGLONG since) const;
     bool Wait(const std::function<bool()>& condition, DWORD timeoutMs, DWORD intervalMs = 20) {
         return PollUntil(
                    [&] {
@@ -357,12 +414,21 @@ private:
     // (between actions, and in the middle of F9 presses), and behind the
     // question; the sizes checked at the current scaling.
     int dpiIconic_ = 0, dpiInPress_ = 0, dpiQuestion_ = 0, sizeChecks_ = 0;
+
+    struct Change {
+        ULONGLONG at;
+        HWND foreground;
+        bool toolIconic;
+    };
+    std::deque<Change> changes_;
+    ULONGLONG startedAt_ = 0;  // of the random actions
 };
 
 void Soak::Problem(const std::string& name, const std::string& detail) {
     ++problems_;
     if (problems_ <= 20) {
-        report_.Fail(name, detail);
+        report_.Fail(name, detail + " (at " +
+                               std::to_string((GetTickCount64() - startedAt_) / 1000) + " s)");
     } else {
         ++unlisted_;
     }
@@ -375,6 +441,23 @@ void Soak::Watch() {
         badMode_ = mode;
     }
     if (!toolEnded_ && tool_.HasExited()) toolEnded_ = true;
+    const Change now{GetTickCount64(), GetForegroundWindow(), IsIconic(form_) != 0};
+    if (changes_.empty() || changes_.back().foreground != now.foreground ||
+        changes_.back().toolIconic != now.toolIconic) {
+        changes_.push_back(now);
+        if (changes_.size() > 12) changes_.pop_front();
+    }
+}
+
+std::string Soak::ChangesSince(ULONGLONG since) const {
+    std::string text;
+    for (const Change& change : changes_) {
+        const long long ms = static_cast<long long>(change.at) - static_cast<long long>(since);
+        text += (text.empty() ? "" : "; ") + std::string(ms >= 0 ? "+" : "") + std::to_string(ms) +
+                " ms foreground " + DescribeWindow(change.foreground) +
+                (change.toolIconic ? ", the tool minimized" : "");
+    }
+    return text;
 }
 
 // A full-screen game runs once its device does (the mode-setter: once it has
@@ -398,6 +481,18 @@ bool Soak::CloseGame(std::string& error) {
     }
     error = "standin_" + fullScreen->name() + " did not end within 10 s of WM_CLOSE";
     return false;
+}
+
+std::string Soak::GameText() {
+    std::string text = "the game " + DescribeWindow(GameWindow()) + " " + WindowState(GameWindow());
+    if (FullScreenGame* fullScreen = FullScreen()) {
+        text += ", " + fullScreen->StateName();
+        if (fullScreen == &dxgi_) {
+            text +=
+                ", swap chain in full screen " + std::to_string(fullScreen->SwapChainFullScreen());
+        }
+    }
+    return text;
 }
 
 // The tool window restored from outside, as a click on its taskbar entry does.
@@ -776,11 +871,30 @@ std::string InputStateOf(HWND box, POINT at) {
 // WM_CLOSE as from the title bar's close button; No clicked in the question.
 // A player's click on that button first brings the tool to the front, so the
 // driver does that too: a question asked behind the maximized game would take
-// the click meant for No on the game.
+// the click meant for No on the game. And the player can click it only once
+// a full-screen game has let go of the screen: its device lost (Direct3D 9
+// minimizes its window, DXGI leaves full screen, the mode-setter gives the
+// mode back). Wine's DXGI puts the window it takes out of full screen at the
+// top of the windows that are not topmost (SetWindowPos with HWND_NOTOPMOST),
+// so a question opened before that would lie under the game.
 void Soak::CloseAnsweredNo() {
     if (!ShowTool()) return;
+    const ULONGLONG askedAt = GetTickCount64();
     SetForegroundWindow(form_);
-    Wait([&] { return GetForegroundWindow() == form_; }, 2000);
+    if (!Wait([&] { return GetForegroundWindow() == form_; }, 2000)) {
+        if (toolEnded_) return;
+        Problem("the tool window takes the foreground, as the click on its title bar gives it",
+                "since it was asked: " + ChangesSince(askedAt) + "; " + GameText());
+        return;
+    }
+    FullScreenGame* const fullScreen = FullScreen();
+    if (fullScreen &&
+        !Wait([&] { return fullScreen->State() != FullScreenState::Running; }, 5000)) {
+        if (toolEnded_) return;
+        Problem("a full-screen game lets go of the screen when the tool takes the foreground",
+                GameText() + " 5 s later");
+        return;
+    }
     PostMessageW(form_, WM_CLOSE, 0, 0);
     HWND box = nullptr;
     Wait(
@@ -823,7 +937,9 @@ void Soak::CloseAnsweredNo() {
         const HWND over = WindowFromPoint(centre);
         Problem("the close question is in front",
                 "at its No button lies " + DescribeWindow(over) +
-                    (GetWindowLongW(over, GWL_EXSTYLE) & WS_EX_TOPMOST ? ", topmost" : ""));
+                    (GetWindowLongW(over, GWL_EXSTYLE) & WS_EX_TOPMOST ? ", topmost" : "") +
+                    "; since the tool was asked to close: " + ChangesSince(askedAt) + "; " +
+                    GameText());
     }
     // A box that has just become visible may not yet be on the X screen, which
     // then hands the click to what lies below: a player clicks again, and so
@@ -846,13 +962,16 @@ void Soak::CloseAnsweredNo() {
     if (toolEnded_) return;
     if (!gone) {
         Problem("No closes the close question",
-                "three clicks on No did not answer it: " + inputState);
+                "three clicks on No did not answer it: " + inputState +
+                    "; since the tool was asked to close: " + ChangesSince(askedAt));
         // Out of the way, so that the soak can go on.
         PostMessageW(no, BM_CLICK, 0, 0);
         Wait([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 3000);
     } else if (!kept) {
         Problem("No keeps the tool as it was", "its window is " + WindowState(form_) +
-                                                   (IsWindowEnabled(form_) ? "" : ", disabled"));
+                                                   (IsWindowEnabled(form_) ? "" : ", disabled") +
+                                                   "; since the tool was asked to close: " +
+                                                   ChangesSince(askedAt) + "; " + GameText());
     } else {
         ++closeNo_;
         CheckScaledSize("left by No in its close question");
@@ -861,7 +980,8 @@ void Soak::CloseAnsweredNo() {
 
 // The game window closed as the player closes it, or its process killed; then
 // started again. The tool's watcher may minimize the tool for the new window
-// (when it saw the gap): that lands before the next action.
+// (when it saw the gap): that lands before the next action, which would
+// otherwise find the tool minimized under its hands.
 void Soak::RestartGame(bool kill) {
     HWND old = GameWindow();
     if (kill) {
@@ -877,9 +997,17 @@ void Soak::RestartGame(bool kill) {
         ++closed_;
     }
     playing_ = (playing_ + 1) % kKinds;
-    const bool toolShown = !IsIconic(form_);
     if (!StartGame()) return;
-    if (toolShown) Wait([&] { return IsIconic(form_) != 0; }, 3500);
+    // The watcher looks for the game window once a second, and minimizes the
+    // tool when it finds one that it had seen gone; a restart quicker than
+    // its look goes unseen. Once a tick of it has run after the new window
+    // came up (WM_NULL answered after it), it has done what it does for it.
+    const int watcherTicks = HookNumber(form_, L"PalvexTest_WatcherTicks");
+    DWORD_PTR ignored = 0;
+    if (!Wait([&] { return HookNumber(form_, L"PalvexTest_WatcherTicks") > watcherTicks; }, 3000) ||
+        !SendWithTimeout(form_, WM_NULL, 0, 0, ignored)) {
+        if (!toolEnded_) Problem("the watcher looks for the new game window", "no tick in 3 s");
+    }
 }
 
 void Soak::CheckOneTool() {
@@ -922,7 +1050,15 @@ std::string Soak::FiguresNote(const Figures& start, const Figures& end) const {
            " private_kb=" + pair(start.privateKb, end.privateKb);
 }
 
-void Soak::Finish(const Figures& start) {
+bool Soak::EverythingRan() {
+    for (int kind = 0; kind < kKinds; ++kind) {
+        if (kindPresses_[kind] == 0) return false;
+    }
+    return restores_ > 0 && resizes_ > 0 && closeNo_ > 0 && closed_ > 0 && killed_ > 0 &&
+           dpiIconic_ > 0 && HookNumber(form_, L"PalvexTest_DisplayDpiChanges") > 1;
+}
+
+void Soak::Finish(Figures start, const MemoryTrend& memory) {
     report_.Check(!toolEnded_, "the tool runs throughout the soak", [&] {
         DWORD code = 0;
         tool_.HasExited(&code);
@@ -956,8 +1092,15 @@ void Soak::Finish(const Figures& start) {
         HookCounts(form_) + "; " + std::to_string(requested) + " of the driver's changes; " +
             std::to_string(sizeChecks_) + " sizes checked");
 
-    const Figures end = Sample(query_);
+    Figures end = Sample(query_);
     report_.Note("soak: figures at the end: " + FiguresText(end));
+    memory.AtStart(start);
+    memory.AtEnd(end);
+    report_.Note("soak: memory, the medians of the first and the last " +
+                 std::to_string(memory.Compared()) + " of " + std::to_string(memory.Samples()) +
+                 " samples 5 s apart: working set " + std::to_string(start.workingSetKb) + " -> " +
+                 std::to_string(end.workingSetKb) + " kB, private " +
+                 std::to_string(start.privateKb) + " -> " + std::to_string(end.privateKb) + " kB");
     CheckFlat<DWORD>(report_, "GDI objects", start.gdi, end.gdi, kObjectSlack, "");
     CheckFlat<DWORD>(report_, "USER objects", start.user, end.user, kObjectSlack, "");
     CheckFlat<DWORD>(report_, "handles (besides Wine's display-device keys)", start.ownHandles(),
@@ -988,22 +1131,39 @@ void Soak::Run() {
     if (!SetUp()) return;
     report_.Note("soak: figures when set up: " + FiguresText(Sample(query_)));
 
-    const ULONGLONG startedAt = GetTickCount64();
+    const ULONGLONG startedAt = startedAt_ = GetTickCount64();
     const ULONGLONG endAt = startedAt + static_cast<ULONGLONG>(seconds * 1000);
+    // The warm-up lasts until everything has run once, at least its time and
+    // at most half the soak (a short one may not see every kind of game).
     const ULONGLONG warmAt = startedAt + static_cast<ULONGLONG>(warmUp * 1000);
-    ULONGLONG nextNoteAt = startedAt + 300000;
+    const ULONGLONG warmAtLatest =
+        startedAt + static_cast<ULONGLONG>(std::max(warmUp, seconds / 2) * 1000);
+    ULONGLONG nextNoteAt = startedAt + 300000, nextMemoryAt = 0;
     bool warm = false;
     Figures start;
+    MemoryTrend memory;
+    const auto warmUpOver = [&] {
+        warm = true;
+        start = Sample(query_);
+        memory.Add(start);
+        nextMemoryAt = GetTickCount64() + MemoryTrend::kIntervalMs;
+        // scripts/soak takes its resident-memory samples at start from here on.
+        report_.Note("soak: warm-up over after " +
+                     std::to_string((GetTickCount64() - startedAt) / 1000) + " s" +
+                     (EverythingRan() ? ", everything having run once" : ", at half the soak") +
+                     "; figures at start: " + FiguresText(start));
+    };
     while (!toolEnded_ && GetTickCount64() < endAt) {
         Do(Next());
         if (toolEnded_) break;
         CheckOneTool();
         const ULONGLONG now = GetTickCount64();
-        if (!warm && now >= warmAt) {
-            warm = true;
-            start = Sample(query_);
-            // scripts/soak takes its resident-memory figure at start from here on.
-            report_.Note("soak: warm-up over, figures at start: " + FiguresText(start));
+        if (!warm && now >= warmAt && (now >= warmAtLatest || EverythingRan())) warmUpOver();
+        if (warm && now >= nextMemoryAt) {
+            Figures sample;
+            SampleMemory(query_, sample);
+            memory.Add(sample);
+            nextMemoryAt = now + MemoryTrend::kIntervalMs;
         }
         if (now >= nextNoteAt) {
             nextNoteAt += 300000;
@@ -1015,11 +1175,8 @@ void Soak::Run() {
         // The player's pause before the next thing.
         Idle(static_cast<DWORD>(Random(150, 1500)));
     }
-    if (!warm && !toolEnded_) {
-        start = Sample(query_);
-        report_.Note("soak: warm-up over, figures at start: " + FiguresText(start));
-    }
-    Finish(start);
+    if (!warm && !toolEnded_) warmUpOver();
+    Finish(start, memory);
 }
 
 }  // namespace
