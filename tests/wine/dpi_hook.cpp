@@ -82,6 +82,13 @@ constexpr wchar_t kPropStartedCommandLine[] = L"PalvexTest_StartedCommandLine";
 // window comes up, by which the watcher has looked for it.
 constexpr wchar_t kPropWatcherTicks[] = L"PalvexTest_WatcherTicks";
 constexpr UINT_PTR kTimer4 = 4, kTimer5 = 5;
+// When the tool window was last minimized (WM_SIZE, SIZE_MINIMIZED): the
+// message that its thread had taken from its queue last, that message's
+// wParam, and 1 when the WM_SIZE was sent from another thread. Who minimized
+// it, for a soak's failure.
+constexpr wchar_t kPropMinimizedIn[] = L"PalvexTest_MinimizedIn";
+constexpr wchar_t kPropMinimizedInWParam[] = L"PalvexTest_MinimizedInWParam";
+constexpr wchar_t kPropMinimizedFromOutside[] = L"PalvexTest_MinimizedFromOutside";
 
 int currentDpi = 0;
 // The last message the thread removed from its queue.
@@ -218,6 +225,12 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK
         if (call.message == RegisterWindowMessageW(L"PalvexTest_NotePlacement") &&
             IsToolWindow(call.hwnd)) {
             NotePlacement(call.hwnd, static_cast<int>(call.wParam));
+        }
+        if (call.message == WM_SIZE && call.wParam == SIZE_MINIMIZED && IsToolWindow(call.hwnd)) {
+            SetNumber(call.hwnd, kPropMinimizedIn, static_cast<int>(lastMessage));
+            SetNumber(call.hwnd, kPropMinimizedInWParam, static_cast<int>(lastWParam));
+            SetNumber(call.hwnd, kPropMinimizedFromOutside,
+                      InSendMessageEx(nullptr) == ISMEX_NOSEND ? 0 : 1);
         }
         if (call.message == WM_DISPLAYCHANGE && IsToolWindow(call.hwnd)) {
             // Read before anything else is sent: sent by this very thread.

@@ -346,6 +346,7 @@ private:
     bool ShowTool();
     // The game's window and, for a full-screen one, its device's state.
     std::string GameText();
+    std::string CursorText();
     int NextDpi() { return ToldDpi(form_, screenDpi_) == 144 ? 96 : 144; }
     void ChangeScaling();
     bool AtScaledSize(std::string& seen);
@@ -481,6 +482,31 @@ bool Soak::CloseGame(std::string& error) {
     }
     error = "standin_" + fullScreen->name() + " did not end within 10 s of WM_CLOSE";
     return false;
+}
+
+// What the tool's thread had taken from its queue when its window was last
+// minimized (noted by the DPI hook).
+std::string LastMinimizeText(HWND form) {
+    const int message = HookNumber(form, L"PalvexTest_MinimizedIn");
+    const int wParam = HookNumber(form, L"PalvexTest_MinimizedInWParam");
+    std::string text = "the tool last minimized after its thread took message " +
+                       Hex(static_cast<std::uintptr_t>(message));
+    if (message == WM_TIMER) text += " (WM_TIMER of Timer" + std::to_string(wParam) + ")";
+    if (HookNumber(form, L"PalvexTest_MinimizedFromOutside")) text += ", by another thread";
+    return text;
+}
+
+// Where the cursor is, what lies under it, and the tool window's rectangle.
+std::string Soak::CursorText() {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    RECT tool{};
+    GetWindowRect(form_, &tool);
+    return "the cursor at " + std::to_string(cursor.x) + "," + std::to_string(cursor.y) + " over " +
+           DescribeWindow(WindowFromPoint(cursor)) + ", the catcher's last click " +
+           std::to_string(GetTickCount64() - catcher.lastClickAt) + " ms ago; the tool window at " +
+           std::to_string(tool.left) + "," + std::to_string(tool.top) + " to " +
+           std::to_string(tool.right) + "," + std::to_string(tool.bottom);
 }
 
 std::string Soak::GameText() {
@@ -810,16 +836,20 @@ void Soak::Press() {
     // 800 x 600.
     if (changed && settled) {
         const Look now = look();
+        const std::string seen =
+            "; seen (ms after F9 down: game/display/clicks behind it):" + trace + " up at " +
+            std::to_string(upAt - downAt) + "; since F9 went down: " + ChangesSince(downAt) + "; " +
+            LastMinimizeText(form_) + "; " + GameText() + "; " + CursorText();
         if (now.iconic && (now.mode != kDesktop || !IsIconic(form_))) {
-            Problem(
-                press + " minimizes the game, the tool and restores the display",
-                "the display is " + ToString(now.mode) + ", the tool window " + WindowState(form_));
+            Problem(press + " minimizes the game, the tool and restores the display",
+                    "the display is " + ToString(now.mode) + ", the tool window " +
+                        WindowState(form_) + seen);
         } else if (!now.iconic && now.zoomed && now.mode != kGameMode) {
             Problem(press + " shows the game maximized at 800x600",
-                    "the display is " + ToString(now.mode));
+                    "the display is " + ToString(now.mode) + seen);
         } else if (!now.iconic && !now.zoomed) {
             Problem(press + " leaves the game minimized or maximized",
-                    "it is restored; the display is " + ToString(now.mode));
+                    "it is restored; the display is " + ToString(now.mode) + seen);
         }
     }
 }
@@ -939,7 +969,7 @@ void Soak::CloseAnsweredNo() {
                 "at its No button lies " + DescribeWindow(over) +
                     (GetWindowLongW(over, GWL_EXSTYLE) & WS_EX_TOPMOST ? ", topmost" : "") +
                     "; since the tool was asked to close: " + ChangesSince(askedAt) + "; " +
-                    GameText());
+                    LastMinimizeText(form_) + "; " + GameText());
     }
     // A box that has just become visible may not yet be on the X screen, which
     // then hands the click to what lies below: a player clicks again, and so
