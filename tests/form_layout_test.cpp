@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "app/form1_design.h"
@@ -444,6 +445,17 @@ TEST(FormDesignTable, RefusesWhatAControlsKindDoesNotSupport) {
         FixedWidthMeasure measure(96);
         EXPECT_THROW(FormLayout(design, {96, 96}, measure), OperationFailed) << bad.problem;
     }
+}
+
+TEST(Form1Design, TabIndexesAreEachUsedOnce) {
+    std::set<int> seen;
+    for (const ControlDesign& c : Form1Design().controls) {
+        if (c.kind == ControlKind::Shape) continue;
+        EXPECT_TRUE(seen.insert(c.tabIndex).second) << "tab index " << c.tabIndex << " twice";
+    }
+    EXPECT_EQ(seen.size(), 16u);
+    EXPECT_EQ(*seen.begin(), 0);
+    EXPECT_EQ(*seen.rbegin(), 15);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/form/dpi_relayout.h"
 #include "platform/form/focus_order.h"
 #include "platform/form/link_press.h"
+#include "tests/fake/fake_platform.h"
 
 namespace palvex {
 namespace {
@@ -27,31 +28,7 @@ public:
 };
 
 const char* Name(std::optional<ControlId> control) {
-    if (!control) return "none";
-    switch (*control) {
-        case ControlId::Command3:
-            return "Command3";
-        case ControlId::C1:
-            return "C1";
-        case ControlId::C2:
-            return "C2";
-        case ControlId::Text1:
-            return "Text1";
-        case ControlId::Text2:
-            return "Text2";
-        case ControlId::Frame1:
-            return "Frame1";
-        case ControlId::Label1:
-            return "Label1";
-        case ControlId::Label2:
-            return "Label2";
-        case ControlId::Label3:
-            return "Label3";
-        case ControlId::Label5:
-            return "Label5";
-        default:
-            return "another control";
-    }
+    return control ? fake::NameOf(*control) : "none";
 }
 
 // Form1's tab order as it is laid out, each stop as FormDesign creates it

@@ -304,16 +304,5 @@ TEST(StartUp, OversizedWindowOverflowsOnlyTheSavedSize) {
     EXPECT_EQ(tool.State().gameInFront, kTrue);
 }
 
-TEST(Form1Design, TabIndexesAreEachUsedOnce) {
-    std::set<int> seen;
-    for (const ControlDesign& c : Form1Design().controls) {
-        if (c.kind == ControlKind::Shape) continue;
-        EXPECT_TRUE(seen.insert(c.tabIndex).second) << "tab index " << c.tabIndex << " twice";
-    }
-    EXPECT_EQ(seen.size(), 16u);
-    EXPECT_EQ(*seen.begin(), 0);
-    EXPECT_EQ(*seen.rbegin(), 15);
-}
-
 }  // namespace
 }  // namespace palvex
