@@ -7,7 +7,7 @@
 #
 #   palvex_layer(TARGET OWN folder... [USES folder...] [HEADERS header...])
 #
-# Folders are paths from the top (their *.h, not their sub-folders); HEADERS
+# Folders are paths from the top (their *.h and *.def, not their sub-folders); HEADERS
 # are single headers, from the top or from the build's generated/ folder.
 function(palvex_forward path text)
   # Written only when it changes, so that nothing rebuilds for nothing.
@@ -34,6 +34,14 @@ function(palvex_layer target)
     file(GLOB headers RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS
          ${PROJECT_SOURCE_DIR}/${folder}/*.h)
     list(APPEND reachable ${headers})
+  endforeach()
+  # A folder's lists of rows (*.def, included inside a declaration with a
+  # macro defined for its rows) are reached like its headers but never compiled
+  # on their own.
+  foreach(folder IN LISTS layer_OWN layer_USES)
+    file(GLOB lists RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS
+         ${PROJECT_SOURCE_DIR}/${folder}/*.def)
+    list(APPEND reachable ${lists})
   endforeach()
   foreach(header IN LISTS reachable)
     if(EXISTS ${PROJECT_SOURCE_DIR}/${header})
