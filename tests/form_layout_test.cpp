@@ -428,6 +428,11 @@ const BadField kBadFields[] = {
       .parent = ControlId::Label8,
       .tabIndex = 5}},
     {"id is used twice", {.id = ControlId::Text1, .kind = ControlKind::Label, .tabIndex = 5}},
+    {"loop",
+     {.id = ControlId::Frame1,
+      .kind = ControlKind::Panel,
+      .parent = ControlId::Frame1,
+      .tabIndex = 5}},
 };
 
 TEST(FormDesignTable, RefusesWhatAControlsKindDoesNotSupport) {
