@@ -1,5 +1,5 @@
 // The start-up procedure: runs once, when Form1 loads, before it is shown.
-// Every step is guarded.
+// Every step that can fail is guarded.
 #include <string>
 
 #include "app/conversions.h"
@@ -40,7 +40,7 @@ void Form1::StartUp() {
         p.SetLabelCaption(ControlId::L9, std::to_string(v.major) + "." + std::to_string(v.minor) +
                                              "." + std::to_string(v.revision));
     });
-    GuardedStep([&] { s.gameInFront = kTrue; });
+    s.gameInFront = kTrue;
     GuardedStep([&] { p.SetTextBoxText(ControlId::Text1, kClanTag); });
     GuardedStep([&] { p.SetTextBoxText(ControlId::Text2, kVoiceChannel); });
 }

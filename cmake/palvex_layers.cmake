@@ -83,6 +83,14 @@ function(palvex_wall target)
          ${PROJECT_SOURCE_DIR}/${folder}/*.h)
     list(APPEND reachable ${headers})
   endforeach()
+  # A folder's lists of rows (*.def, included inside a declaration with a
+  # macro defined for its rows) are reached like its headers but never compiled
+  # on their own.
+  foreach(folder IN LISTS own_folders uses)
+    file(GLOB lists RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS
+         ${PROJECT_SOURCE_DIR}/${folder}/*.def)
+    list(APPEND reachable ${lists})
+  endforeach()
   foreach(header IN LISTS reachable)
     if(EXISTS ${PROJECT_SOURCE_DIR}/${header})
       palvex_forward(${root}/${header} "#include \"${PROJECT_SOURCE_DIR}/${header}\"\n")

@@ -26,9 +26,9 @@ void Module1::SetDisplayResolution(PlatformOperations& platform, std::int32_t wi
         ++modeIndex;
         if (held == 0) break;
     }
-    GuardedStep([&] { mode.dmFields = kDmPelsWidth | kDmPelsHeight; });
-    GuardedStep([&] { mode.dmPelsWidth = width; });
-    GuardedStep([&] { mode.dmPelsHeight = height; });
+    mode.dmFields = kDmPelsWidth | kDmPelsHeight;
+    mode.dmPelsWidth = width;
+    mode.dmPelsHeight = height;
     GuardedStep([&] { p.ChangeDisplaySettingsA(mode, 0); });
     keepLowWordOfBitsPerPel();
 }

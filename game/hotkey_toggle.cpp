@@ -37,7 +37,7 @@ void Timer1Tick(PlatformOperations& platform, ToolState& state, Module1& module1
         GuardedStep([&] { p.FocusForm(); });
         GuardedStep([&] { p.SetFormWindowState(WindowState::Minimized); });
         GuardedStep([&] { p.SetTimerEnabled(TimerId::Timer2, true); });
-        GuardedStep([&] { s.gameInFront = kFalse; });
+        s.gameInFront = kFalse;
     } else {
         // Anything but True counts as minimized.
         if (s.gameWindow == 0) return;
@@ -45,7 +45,7 @@ void Timer1Tick(PlatformOperations& platform, ToolState& state, Module1& module1
         GuardedStep([&] { module1.SetDisplayResolution(p, kGameWidthPx, kGameHeightPx); });
         GuardedStep([&] { p.ShowWindow(s.gameWindow, ShowCommand::Maximized); });
         GuardedStep([&] { p.mouse_event(kLeftClick, 0, 0, 0, 0); });
-        GuardedStep([&] { s.gameInFront = kTrue; });
+        s.gameInFront = kTrue;
     }
 }
 

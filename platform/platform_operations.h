@@ -1,15 +1,17 @@
 // The one seam between the tool's logic and the operating system.
 //
-// The logic (app/, game/, display/) sees Windows only through PlatformOperations.
+// The logic (app/, game/, display/) sees Windows only through PlatformOperations,
+// whose operations are listed once, in platform_operations.def.
 // platform/windows/ implements it on raw Win32; tests/fake/ implements it in
 // virtual time. Nothing here includes a system header: handles are 32-bit values
 // and the display-mode record is declared in display_mode_record.h.
 //
 // How failure shows: an operation that fails throws OperationFailed and has no
-// effect. A guarded handler runs each of its steps through GuardedStep, which
-// skips a step that threw and lets the next one run. An unguarded handler lets
-// the exception leave it; Form1 hands it to the program-wide handler, which
-// reports it and ends the program.
+// effect. A guarded handler runs each of its steps that can fail through
+// GuardedStep, which skips a step that threw and lets the next one run; a step
+// that cannot fail (an assignment of ours) stands as it is. An unguarded
+// handler lets the exception leave it; Form1 hands it to the program-wide
+// handler, which reports it and ends the program.
 #pragma once
 
 #include <algorithm>
@@ -134,56 +136,11 @@ public:
     PlatformOperations& operator=(const PlatformOperations&) = delete;
     virtual ~PlatformOperations() = default;
 
-    // user32, with Win32's own names and arguments.
-    [[nodiscard]] virtual WindowHandle FindWindowA(const char* className,
-                                                   const char* windowName) = 0;
-    virtual std::int32_t CloseWindow(WindowHandle window) = 0;
-    virtual std::int32_t ShowWindow(WindowHandle window, ShowCommand showCommand) = 0;
-    virtual void mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy,
-                             std::uint32_t data, std::uint32_t extraInfo) = 0;
-    [[nodiscard]] virtual std::int16_t GetAsyncKeyState(int virtualKey) = 0;
-    [[nodiscard]] virtual std::int32_t EnumDisplaySettingsA(const char* deviceName,
-                                                            std::uint32_t modeNumber,
-                                                            DEVMODEA& mode) = 0;
-    virtual std::int32_t ChangeDisplaySettingsA(DEVMODEA& mode, std::uint32_t flags) = 0;
-
-    // Timers: enabling a stopped timer starts a full interval.
-    [[nodiscard]] virtual bool TimerEnabled(TimerId timer) = 0;
-    virtual void SetTimerEnabled(TimerId timer, bool enabled) = 0;
-
-    // The tool window, in twips. Setting a bound fails while it is minimized or maximized.
-    virtual void SetFormWindowState(WindowState state) = 0;
-    virtual void FocusForm() = 0;
-    [[nodiscard]] virtual float FormBound(Bound bound) = 0;
-    virtual void SetFormBound(Bound bound, float twips) = 0;
-
-    // Controls. Texts are UTF-8.
-    virtual void SetShapeBound(ControlId shape, Bound bound, float twips) = 0;
-    virtual void SetLabelCaption(ControlId label, std::string_view caption) = 0;
-    virtual void SetTextBoxText(ControlId textBox, std::string_view text) = 0;
-    [[nodiscard]] virtual CheckState CheckBoxValue(ControlId checkBox) = 0;
-
-    // The screen, in twips.
-    [[nodiscard]] virtual float ScreenWidth() = 0;
-    [[nodiscard]] virtual float ScreenHeight() = 0;
-    [[nodiscard]] virtual float TwipsPerPixelX() = 0;
-    [[nodiscard]] virtual float TwipsPerPixelY() = 0;
-
-    // Modal to the tool: the window's events go on being delivered while it is
-    // open. Returns the button pressed.
-    [[nodiscard]] virtual Answer ShowMessageBox(std::string_view prompt, std::string_view title,
-                                                MessageBoxButtons buttons, MessageBoxIcon icon) = 0;
-
-    // Starts a program that lives in the Windows folder, by its full path there,
-    // with the given command line; does not wait. Fails when it cannot be started.
-    virtual void StartWindowsProgram(std::string_view programFile, std::string_view commandLine,
-                                     ShowCommand showCommand) = 0;
-
-    // Ends the process at once: no handler runs after it and nothing is restored.
-    [[noreturn]] virtual void EndProgram() = 0;
-
-    [[nodiscard]] virtual bool IsAnotherInstanceRunning() = 0;
-    [[nodiscard]] virtual ProgramVersion GetProgramVersion() = 0;
+    // Each row of platform_operations.def, as a pure virtual function.
+#define PALVEX_OPERATION(attributes, result, name, parameters) \
+    attributes virtual result name parameters = 0;
+#include "platform/platform_operations.def"
+#undef PALVEX_OPERATION
 };
 
 // Runs one step of a guarded handler: a step whose operation fails is skipped

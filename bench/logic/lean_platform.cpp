@@ -12,9 +12,11 @@ constexpr float kScreenHeightPx = 768.0f;
 }  // namespace
 
 std::uint64_t CallCounts::Total() const {
-    return FindWindowA + CloseWindow + ShowWindow + mouse_event + GetAsyncKeyState +
-           EnumDisplaySettingsA + ChangeDisplaySettingsA + TimerEnabled + SetTimerEnabled +
-           SetFormWindowState + FocusForm + CheckBoxValue + other;
+    std::uint64_t total = 0;
+#define PALVEX_OPERATION(attributes, result, name, parameters) total += name;
+#include "platform/platform_operations.def"
+#undef PALVEX_OPERATION
+    return total;
 }
 
 WindowHandle LeanPlatform::FindWindowA(const char*, const char*) {
@@ -76,24 +78,24 @@ void LeanPlatform::FocusForm() {
 }
 
 float LeanPlatform::FormBound(Bound) {
-    ++calls.other;
+    ++calls.FormBound;
     return 0.0f;
 }
 
 void LeanPlatform::SetFormBound(Bound, float) {
-    ++calls.other;
+    ++calls.SetFormBound;
 }
 
 void LeanPlatform::SetShapeBound(ControlId, Bound, float) {
-    ++calls.other;
+    ++calls.SetShapeBound;
 }
 
 void LeanPlatform::SetLabelCaption(ControlId, std::string_view) {
-    ++calls.other;
+    ++calls.SetLabelCaption;
 }
 
 void LeanPlatform::SetTextBoxText(ControlId, std::string_view) {
-    ++calls.other;
+    ++calls.SetTextBoxText;
 }
 
 CheckState LeanPlatform::CheckBoxValue(ControlId) {
@@ -102,33 +104,33 @@ CheckState LeanPlatform::CheckBoxValue(ControlId) {
 }
 
 float LeanPlatform::ScreenWidth() {
-    ++calls.other;
+    ++calls.ScreenWidth;
     return kScreenWidthPx * kTwipsPerPixel;
 }
 
 float LeanPlatform::ScreenHeight() {
-    ++calls.other;
+    ++calls.ScreenHeight;
     return kScreenHeightPx * kTwipsPerPixel;
 }
 
 float LeanPlatform::TwipsPerPixelX() {
-    ++calls.other;
+    ++calls.TwipsPerPixelX;
     return kTwipsPerPixel;
 }
 
 float LeanPlatform::TwipsPerPixelY() {
-    ++calls.other;
+    ++calls.TwipsPerPixelY;
     return kTwipsPerPixel;
 }
 
 Answer LeanPlatform::ShowMessageBox(std::string_view, std::string_view, MessageBoxButtons,
                                     MessageBoxIcon) {
-    ++calls.other;
+    ++calls.ShowMessageBox;
     return Answer::No;
 }
 
 void LeanPlatform::StartWindowsProgram(std::string_view, std::string_view, ShowCommand) {
-    ++calls.other;
+    ++calls.StartWindowsProgram;
 }
 
 // No tick ends the program; one that tried has gone wrong, and the measurement with it.
@@ -137,12 +139,12 @@ void LeanPlatform::EndProgram() {
 }
 
 bool LeanPlatform::IsAnotherInstanceRunning() {
-    ++calls.other;
+    ++calls.IsAnotherInstanceRunning;
     return false;
 }
 
 ProgramVersion LeanPlatform::GetProgramVersion() {
-    ++calls.other;
+    ++calls.GetProgramVersion;
     return {};
 }
 

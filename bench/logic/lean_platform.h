@@ -10,22 +10,11 @@
 
 namespace palvex::bench {
 
-// How often each operation was called: those that the ticks use by name, the
-// rest together.
+// How often each operation was called, one counter a row of platform_operations.def.
 struct CallCounts {
-    std::uint64_t FindWindowA = 0;
-    std::uint64_t CloseWindow = 0;
-    std::uint64_t ShowWindow = 0;
-    std::uint64_t mouse_event = 0;
-    std::uint64_t GetAsyncKeyState = 0;
-    std::uint64_t EnumDisplaySettingsA = 0;
-    std::uint64_t ChangeDisplaySettingsA = 0;
-    std::uint64_t TimerEnabled = 0;
-    std::uint64_t SetTimerEnabled = 0;
-    std::uint64_t SetFormWindowState = 0;
-    std::uint64_t FocusForm = 0;
-    std::uint64_t CheckBoxValue = 0;
-    std::uint64_t other = 0;
+#define PALVEX_OPERATION(attributes, result, name, parameters) std::uint64_t name = 0;
+#include "platform/platform_operations.def"
+#undef PALVEX_OPERATION
 
     std::uint64_t Total() const;
     bool operator==(const CallCounts&) const = default;
@@ -52,36 +41,10 @@ public:
     LeanAnswers answers;
     CallCounts calls;
 
-    WindowHandle FindWindowA(const char* className, const char* windowName) override;
-    std::int32_t CloseWindow(WindowHandle window) override;
-    std::int32_t ShowWindow(WindowHandle window, ShowCommand showCommand) override;
-    void mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy, std::uint32_t data,
-                     std::uint32_t extraInfo) override;
-    std::int16_t GetAsyncKeyState(int virtualKey) override;
-    std::int32_t EnumDisplaySettingsA(const char* deviceName, std::uint32_t modeNumber,
-                                      DEVMODEA& mode) override;
-    std::int32_t ChangeDisplaySettingsA(DEVMODEA& mode, std::uint32_t flags) override;
-    bool TimerEnabled(TimerId timer) override;
-    void SetTimerEnabled(TimerId timer, bool enabled) override;
-    void SetFormWindowState(WindowState state) override;
-    void FocusForm() override;
-    float FormBound(Bound bound) override;
-    void SetFormBound(Bound bound, float twips) override;
-    void SetShapeBound(ControlId shape, Bound bound, float twips) override;
-    void SetLabelCaption(ControlId label, std::string_view caption) override;
-    void SetTextBoxText(ControlId textBox, std::string_view text) override;
-    CheckState CheckBoxValue(ControlId checkBox) override;
-    float ScreenWidth() override;
-    float ScreenHeight() override;
-    float TwipsPerPixelX() override;
-    float TwipsPerPixelY() override;
-    Answer ShowMessageBox(std::string_view prompt, std::string_view title,
-                          MessageBoxButtons buttons, MessageBoxIcon icon) override;
-    void StartWindowsProgram(std::string_view programFile, std::string_view commandLine,
-                             ShowCommand showCommand) override;
-    [[noreturn]] void EndProgram() override;
-    bool IsAnotherInstanceRunning() override;
-    ProgramVersion GetProgramVersion() override;
+#define PALVEX_OPERATION(attributes, result, name, parameters) \
+    attributes result name parameters override;
+#include "platform/platform_operations.def"
+#undef PALVEX_OPERATION
 };
 
 }  // namespace palvex::bench

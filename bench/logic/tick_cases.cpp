@@ -146,19 +146,9 @@ std::string Rig::Check(std::uint64_t ticks) const {
         wrong += std::string(wrong.empty() ? "" : ", ") + name + " " + std::to_string(g) +
                  " times, not " + std::to_string(w * pairs);
     };
-    compare("FindWindowA", want.FindWindowA, got.FindWindowA);
-    compare("CloseWindow", want.CloseWindow, got.CloseWindow);
-    compare("ShowWindow", want.ShowWindow, got.ShowWindow);
-    compare("mouse_event", want.mouse_event, got.mouse_event);
-    compare("GetAsyncKeyState", want.GetAsyncKeyState, got.GetAsyncKeyState);
-    compare("EnumDisplaySettingsA", want.EnumDisplaySettingsA, got.EnumDisplaySettingsA);
-    compare("ChangeDisplaySettingsA", want.ChangeDisplaySettingsA, got.ChangeDisplaySettingsA);
-    compare("TimerEnabled", want.TimerEnabled, got.TimerEnabled);
-    compare("SetTimerEnabled", want.SetTimerEnabled, got.SetTimerEnabled);
-    compare("SetFormWindowState", want.SetFormWindowState, got.SetFormWindowState);
-    compare("FocusForm", want.FocusForm, got.FocusForm);
-    compare("CheckBoxValue", want.CheckBoxValue, got.CheckBoxValue);
-    compare("other operations", want.other, got.other);
+#define PALVEX_OPERATION(attributes, result, name, parameters) compare(#name, want.name, got.name);
+#include "platform/platform_operations.def"
+#undef PALVEX_OPERATION
     return wrong;
 }
 

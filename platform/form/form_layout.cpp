@@ -229,8 +229,6 @@ std::vector<std::string> DesignProblems(const FormDesign& design) {
 
 FormLayout::FormLayout(const FormDesign& design, Dpi dpi, TextMeasure& measure)
     : design_(&design), dpi_(dpi) {
-    const std::vector<std::string> problems = DesignProblems(design);
-    if (!problems.empty()) throw OperationFailed("the window cannot be built: " + problems.front());
     for (const ControlDesign& control : design.controls) {
         ControlLayout& laid = controls_.emplace_back();
         laid.design = &control;
@@ -367,9 +365,9 @@ std::optional<ControlId> FormLayout::LinkAt(std::optional<ControlId> surface, in
     return std::nullopt;
 }
 
-void FormLayout::SetLabelText(ControlId label, std::u16string text, TextMeasure& measure) {
+void FormLayout::SetLabelText(ControlId label, std::string_view caption, TextMeasure& measure) {
     ControlLayout& target = Get(label, ControlKind::Label);
-    target.text = std::move(text);
+    target.text = DecodeUtf8(caption);
     Wrap(target, measure);
 }
 

@@ -53,8 +53,11 @@ std::vector<std::u16string> WrapText(std::u16string_view text, int width, const 
                                      TextMeasure& measure);
 
 // What the window framework cannot build: a parent that is not a container
-// control of the same design, a field that the control's kind does not
-// support, a tab index used twice. Empty for a design that can be built.
+// control of the same design, parents that form a loop, a field that the
+// control's kind does not support, a tab index or an id used twice. Empty for
+// a design that can be built. The window is one constant design, so this runs
+// where a design is made, in the native tests (FormDesignTable), not when the
+// window is built.
 std::vector<std::string> DesignProblems(const FormDesign& design);
 
 struct TextLine {
@@ -88,7 +91,7 @@ struct HoverRegion {
 
 class FormLayout {
 public:
-    // Throws OperationFailed for a design with DesignProblems.
+    // The design is one without DesignProblems.
     FormLayout(const FormDesign& design, Dpi dpi, TextMeasure& measure);
 
     // Lays everything out again at another DPI, keeping what was changed at
@@ -118,9 +121,11 @@ public:
     // The link label under a point of a surface: the topmost label there, when it is a link.
     std::optional<ControlId> LinkAt(std::optional<ControlId> surface, int x, int y) const;
 
-    // Throw OperationFailed for a control of another kind, or a bound that
-    // is not a number, does not fit, or is a negative size.
-    void SetLabelText(ControlId label, std::u16string text, TextMeasure& measure);
+    // A caption comes in UTF-8, as the seam hands it over. Throw
+    // OperationFailed for a control of another kind, a caption that is not
+    // valid UTF-8, or a bound that is not a number, does not fit, or is a
+    // negative size.
+    void SetLabelText(ControlId label, std::string_view caption, TextMeasure& measure);
     void SetShapeBound(ControlId shape, Bound bound, float twips);
 
 private:

@@ -334,8 +334,8 @@ void FormWindow::SetShapeBound(ControlId shape, Bound bound, float twips) {
     ::InvalidateRect(WindowOf(layout_.Find(shape)->surface), nullptr, TRUE);
 }
 
-void FormWindow::SetLabelCaption(ControlId label, const std::wstring& caption) {
-    layout_.SetLabelText(label, std::u16string(caption.begin(), caption.end()), *fonts_);
+void FormWindow::SetLabelCaption(ControlId label, std::string_view caption) {
+    layout_.SetLabelText(label, caption, *fonts_);
     const ControlLayout& laid = *layout_.Find(label);
     const RECT box = ToRect(laid.rect);
     ::InvalidateRect(WindowOf(laid.surface), &box, TRUE);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,7 +46,7 @@ public:
     bool TimerEnabled(TimerId timer) const;
     void SetTimerEnabled(TimerId timer, bool enabled);
     void SetShapeBound(ControlId shape, Bound bound, float twips);
-    void SetLabelCaption(ControlId label, const std::wstring& caption);
+    void SetLabelCaption(ControlId label, std::string_view caption);  // UTF-8
     void SetTextBoxText(ControlId textBox, const std::wstring& text);
     CheckState CheckBoxValue(ControlId checkBox) const;
 

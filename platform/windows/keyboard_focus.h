@@ -1,6 +1,12 @@
 // The keyboard in Form1 on Win32: the keys from the message loop and the
 // form's focus messages go to the form engine's rules (focus_order.h), and
 // the focus moves, or the default button is pressed, as they say.
+// IsDialogMessageW does not serve here: it is made for a window of the dialog
+// class (or one registered with that class's extra bytes), which Form1, a plain
+// window, is not, so the button it presses on Enter is the one DefDlgProc names
+// for DM_GETDEFID, giving the focus back when the form is activated is
+// DefDlgProc's work, not its own, and it moves the focus on the arrow keys too,
+// which these rules leave to the control that has the focus.
 #pragma once
 
 #include <windows.h>

@@ -132,7 +132,7 @@ void Win32Platform::SetShapeBound(ControlId shape, Bound bound, float twips) {
 }
 
 void Win32Platform::SetLabelCaption(ControlId label, std::string_view caption) {
-    Window().SetLabelCaption(label, Utf8ToUtf16(caption));
+    Window().SetLabelCaption(label, caption);
 }
 
 void Win32Platform::SetTextBoxText(ControlId textBox, std::string_view text) {

@@ -443,58 +443,11 @@ ProgramVersion FakePlatform::GetProgramVersion() {
 
 const char* NameOf(Op op) {
     switch (op) {
-        case Op::FindWindowA:
-            return "FindWindowA";
-        case Op::CloseWindow:
-            return "CloseWindow";
-        case Op::ShowWindow:
-            return "ShowWindow";
-        case Op::mouse_event:
-            return "mouse_event";
-        case Op::GetAsyncKeyState:
-            return "GetAsyncKeyState";
-        case Op::EnumDisplaySettingsA:
-            return "EnumDisplaySettingsA";
-        case Op::ChangeDisplaySettingsA:
-            return "ChangeDisplaySettingsA";
-        case Op::TimerEnabled:
-            return "TimerEnabled";
-        case Op::SetTimerEnabled:
-            return "SetTimerEnabled";
-        case Op::SetFormWindowState:
-            return "SetFormWindowState";
-        case Op::FocusForm:
-            return "FocusForm";
-        case Op::FormBound:
-            return "FormBound";
-        case Op::SetFormBound:
-            return "SetFormBound";
-        case Op::SetShapeBound:
-            return "SetShapeBound";
-        case Op::SetLabelCaption:
-            return "SetLabelCaption";
-        case Op::SetTextBoxText:
-            return "SetTextBoxText";
-        case Op::CheckBoxValue:
-            return "CheckBoxValue";
-        case Op::ScreenWidth:
-            return "ScreenWidth";
-        case Op::ScreenHeight:
-            return "ScreenHeight";
-        case Op::TwipsPerPixelX:
-            return "TwipsPerPixelX";
-        case Op::TwipsPerPixelY:
-            return "TwipsPerPixelY";
-        case Op::ShowMessageBox:
-            return "ShowMessageBox";
-        case Op::StartWindowsProgram:
-            return "StartWindowsProgram";
-        case Op::EndProgram:
-            return "EndProgram";
-        case Op::IsAnotherInstanceRunning:
-            return "IsAnotherInstanceRunning";
-        case Op::GetProgramVersion:
-            return "GetProgramVersion";
+#define PALVEX_OPERATION(attributes, result, name, parameters) \
+    case Op::name:                                             \
+        return #name;
+#include "platform/platform_operations.def"
+#undef PALVEX_OPERATION
     }
     return "?";
 }

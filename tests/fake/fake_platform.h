@@ -34,33 +34,11 @@
 
 namespace palvex::fake {
 
+// One value for each operation of the seam, named as it is.
 enum class Op {
-    FindWindowA,
-    CloseWindow,
-    ShowWindow,
-    mouse_event,
-    GetAsyncKeyState,
-    EnumDisplaySettingsA,
-    ChangeDisplaySettingsA,
-    TimerEnabled,
-    SetTimerEnabled,
-    SetFormWindowState,
-    FocusForm,
-    FormBound,
-    SetFormBound,
-    SetShapeBound,
-    SetLabelCaption,
-    SetTextBoxText,
-    CheckBoxValue,
-    ScreenWidth,
-    ScreenHeight,
-    TwipsPerPixelX,
-    TwipsPerPixelY,
-    ShowMessageBox,
-    StartWindowsProgram,
-    EndProgram,
-    IsAnotherInstanceRunning,
-    GetProgramVersion,
+#define PALVEX_OPERATION(attributes, result, name, parameters) name,
+#include "platform/platform_operations.def"
+#undef PALVEX_OPERATION
 };
 const char* NameOf(Op op);
 
@@ -230,36 +208,10 @@ public:
     int CountOf(Op op) const { return static_cast<int>(CallsTo(op).size()); }
 
     // PlatformOperations.
-    WindowHandle FindWindowA(const char* className, const char* windowName) override;
-    std::int32_t CloseWindow(WindowHandle window) override;
-    std::int32_t ShowWindow(WindowHandle window, ShowCommand showCommand) override;
-    void mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy, std::uint32_t data,
-                     std::uint32_t extraInfo) override;
-    std::int16_t GetAsyncKeyState(int virtualKey) override;
-    std::int32_t EnumDisplaySettingsA(const char* deviceName, std::uint32_t modeNumber,
-                                      DEVMODEA& mode) override;
-    std::int32_t ChangeDisplaySettingsA(DEVMODEA& mode, std::uint32_t flags) override;
-    bool TimerEnabled(TimerId timer) override;
-    void SetTimerEnabled(TimerId timer, bool enabled) override;
-    void SetFormWindowState(WindowState state) override;
-    void FocusForm() override;
-    float FormBound(Bound bound) override;
-    void SetFormBound(Bound bound, float twips) override;
-    void SetShapeBound(ControlId shape, Bound bound, float twips) override;
-    void SetLabelCaption(ControlId label, std::string_view caption) override;
-    void SetTextBoxText(ControlId textBox, std::string_view text) override;
-    CheckState CheckBoxValue(ControlId checkBox) override;
-    float ScreenWidth() override;
-    float ScreenHeight() override;
-    float TwipsPerPixelX() override;
-    float TwipsPerPixelY() override;
-    Answer ShowMessageBox(std::string_view prompt, std::string_view title,
-                          MessageBoxButtons buttons, MessageBoxIcon icon) override;
-    void StartWindowsProgram(std::string_view programFile, std::string_view commandLine,
-                             ShowCommand showCommand) override;
-    [[noreturn]] void EndProgram() override;
-    bool IsAnotherInstanceRunning() override;
-    ProgramVersion GetProgramVersion() override;
+#define PALVEX_OPERATION(attributes, result, name, parameters) \
+    attributes result name parameters override;
+#include "platform/platform_operations.def"
+#undef PALVEX_OPERATION
 
 private:
     // Logs the call (its Logged line), then throws if `op` is set to fail.

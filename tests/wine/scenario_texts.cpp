@@ -95,10 +95,6 @@ private:
     std::vector<std::pair<const FontDesign*, HFONT>> fonts_;
 };
 
-std::u16string Utf16(const std::wstring& text) {
-    return {text.begin(), text.end()};
-}
-
 std::string Utf8(std::u16string_view text) {
     return Narrow(std::wstring(text.begin(), text.end()));
 }
@@ -113,9 +109,9 @@ void CheckLabels(Report& report, int dpi, std::vector<std::pair<ControlId, std::
     palvex::FormLayout layout(design, {dpi, dpi}, measure);
     // L9 shows the version that start-up writes into it.
     layout.SetLabelText(ControlId::L9,
-                        Utf16(Widen(std::to_string(PALVEX_VERSION_MAJOR) + "." +
-                                    std::to_string(PALVEX_VERSION_MINOR) + "." +
-                                    std::to_string(PALVEX_VERSION_REVISION))),
+                        std::to_string(PALVEX_VERSION_MAJOR) + "." +
+                            std::to_string(PALVEX_VERSION_MINOR) + "." +
+                            std::to_string(PALVEX_VERSION_REVISION),
                         measure);
     for (const palvex::ControlLayout& label : layout.Controls()) {
         if (label.design->kind != ControlKind::Label || label.text.empty()) continue;
