@@ -41,6 +41,7 @@ inline constexpr std::uint32_t kMouseLeftUp = 0x0004;    // MOUSEEVENTF_LEFTUP
 enum class ShowCommand : int {
     Normal = 1,     // SW_SHOWNORMAL: shown and given the focus
     Maximized = 3,  // SW_SHOWMAXIMIZED: activated and shown maximized
+    Minimized = 6,  // SW_MINIMIZE: minimized, the next window activated (what CloseWindow does)
 };
 
 enum class MessageBoxButtons : unsigned {
@@ -139,6 +140,12 @@ public:
                                                    const char* windowName) = 0;
     virtual std::int32_t CloseWindow(WindowHandle window) = 0;
     virtual std::int32_t ShowWindow(WindowHandle window, ShowCommand showCommand) = 0;
+    // Non-zero when the window's thread has taken no message for 5 s and is not
+    // waiting for one. CloseWindow and ShowWindow on another thread's window
+    // wait until that thread has handled them; ShowWindowAsync posts the
+    // command to it and returns at once.
+    [[nodiscard]] virtual std::int32_t IsHungAppWindow(WindowHandle window) = 0;
+    virtual std::int32_t ShowWindowAsync(WindowHandle window, ShowCommand showCommand) = 0;
     virtual void mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy,
                              std::uint32_t data, std::uint32_t extraInfo) = 0;
     [[nodiscard]] virtual std::int16_t GetAsyncKeyState(int virtualKey) = 0;

@@ -12,9 +12,9 @@ constexpr float kScreenHeightPx = 768.0f;
 }  // namespace
 
 std::uint64_t CallCounts::Total() const {
-    return FindWindowA + CloseWindow + ShowWindow + mouse_event + GetAsyncKeyState +
-           EnumDisplaySettingsA + ChangeDisplaySettingsA + TimerEnabled + SetTimerEnabled +
-           SetFormWindowState + FocusForm + CheckBoxValue + other;
+    return FindWindowA + CloseWindow + ShowWindow + IsHungAppWindow + ShowWindowAsync +
+           mouse_event + GetAsyncKeyState + EnumDisplaySettingsA + ChangeDisplaySettingsA +
+           TimerEnabled + SetTimerEnabled + SetFormWindowState + FocusForm + CheckBoxValue + other;
 }
 
 WindowHandle LeanPlatform::FindWindowA(const char*, const char*) {
@@ -29,6 +29,16 @@ std::int32_t LeanPlatform::CloseWindow(WindowHandle) {
 
 std::int32_t LeanPlatform::ShowWindow(WindowHandle, ShowCommand) {
     ++calls.ShowWindow;
+    return 1;
+}
+
+std::int32_t LeanPlatform::IsHungAppWindow(WindowHandle) {
+    ++calls.IsHungAppWindow;
+    return answers.hung ? 1 : 0;
+}
+
+std::int32_t LeanPlatform::ShowWindowAsync(WindowHandle, ShowCommand) {
+    ++calls.ShowWindowAsync;
     return 1;
 }
 

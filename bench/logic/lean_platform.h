@@ -16,6 +16,8 @@ struct CallCounts {
     std::uint64_t FindWindowA = 0;
     std::uint64_t CloseWindow = 0;
     std::uint64_t ShowWindow = 0;
+    std::uint64_t IsHungAppWindow = 0;
+    std::uint64_t ShowWindowAsync = 0;
     std::uint64_t mouse_event = 0;
     std::uint64_t GetAsyncKeyState = 0;
     std::uint64_t EnumDisplaySettingsA = 0;
@@ -35,6 +37,7 @@ struct CallCounts {
 struct LeanAnswers {
     WindowHandle window = 0;    // FindWindowA, for any title; 0: no such window
     bool keyDown = false;       // GetAsyncKeyState, for any key
+    bool hung = false;          // IsHungAppWindow, for any window
     bool timerEnabled = false;  // TimerEnabled, for any timer
     CheckState checkBoxValue = CheckState::Unchecked;  // CheckBoxValue, for any check box
     // EnumDisplaySettingsA's list: modeCount modes, the last of them lastMode and
@@ -55,6 +58,8 @@ public:
     WindowHandle FindWindowA(const char* className, const char* windowName) override;
     std::int32_t CloseWindow(WindowHandle window) override;
     std::int32_t ShowWindow(WindowHandle window, ShowCommand showCommand) override;
+    std::int32_t IsHungAppWindow(WindowHandle window) override;
+    std::int32_t ShowWindowAsync(WindowHandle window, ShowCommand showCommand) override;
     void mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy, std::uint32_t data,
                      std::uint32_t extraInfo) override;
     std::int16_t GetAsyncKeyState(int virtualKey) override;

@@ -66,6 +66,7 @@ const std::vector<TickCase>& TimerCases() {
         TickCase press = Case("Timer1/press", TimerId::Timer1, true, true, poll);
         press.modeCount = 10;
         press.perTwoTicks.ShowWindow = 1;
+        press.perTwoTicks.IsHungAppWindow = 2;
         press.perTwoTicks.mouse_event = 1;
         press.perTwoTicks.CloseWindow = 1;
         press.perTwoTicks.CheckBoxValue = 1;
@@ -149,6 +150,8 @@ std::string Rig::Check(std::uint64_t ticks) const {
     compare("FindWindowA", want.FindWindowA, got.FindWindowA);
     compare("CloseWindow", want.CloseWindow, got.CloseWindow);
     compare("ShowWindow", want.ShowWindow, got.ShowWindow);
+    compare("IsHungAppWindow", want.IsHungAppWindow, got.IsHungAppWindow);
+    compare("ShowWindowAsync", want.ShowWindowAsync, got.ShowWindowAsync);
     compare("mouse_event", want.mouse_event, got.mouse_event);
     compare("GetAsyncKeyState", want.GetAsyncKeyState, got.GetAsyncKeyState);
     compare("EnumDisplaySettingsA", want.EnumDisplaySettingsA, got.EnumDisplaySettingsA);

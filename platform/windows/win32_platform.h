@@ -21,6 +21,8 @@ public:
     WindowHandle FindWindowA(const char* className, const char* windowName) override;
     std::int32_t CloseWindow(WindowHandle window) override;
     std::int32_t ShowWindow(WindowHandle window, ShowCommand showCommand) override;
+    std::int32_t IsHungAppWindow(WindowHandle window) override;
+    std::int32_t ShowWindowAsync(WindowHandle window, ShowCommand showCommand) override;
     void mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy, std::uint32_t data,
                      std::uint32_t extraInfo) override;
     std::int16_t GetAsyncKeyState(int virtualKey) override;

@@ -38,6 +38,8 @@ enum class Op {
     FindWindowA,
     CloseWindow,
     ShowWindow,
+    IsHungAppWindow,
+    ShowWindowAsync,
     mouse_event,
     GetAsyncKeyState,
     EnumDisplaySettingsA,
@@ -72,6 +74,13 @@ struct GameWindow {
     std::string title;
     WindowState state = WindowState::Normal;
     int clicksReceived = 0;  // clicks sent while it was the active window
+    // Its thread has stopped taking messages, for longer than the 5 s after
+    // which Windows calls it hung. Show commands posted meanwhile wait in its
+    // queue; a synchronous one would hold the caller until it wakes, which the
+    // fake counts in callsWaitingOnIt and then also queues.
+    bool hung = false;
+    std::vector<ShowCommand> queuedShowCommands;
+    int callsWaitingOnIt = 0;
 };
 
 struct Rect {
@@ -133,6 +142,12 @@ public:
     void RemoveWindow(WindowHandle window);
     GameWindow& Window(WindowHandle window);
     void ActivateWindow(WindowHandle window);  // the player switches to it
+    // Its thread stops taking messages; waking, it takes the queued show
+    // commands in order.
+    void HangWindow(WindowHandle window);
+    void WakeWindow(WindowHandle window);
+    // Synchronous calls that would have waited on a hung window, over all windows.
+    int callsWaitingOnHungWindows = 0;
     WindowHandle activeWindow = 0;
 
     // Keyboard: the raw 16-bit state GetAsyncKeyState returns.
@@ -233,6 +248,8 @@ public:
     WindowHandle FindWindowA(const char* className, const char* windowName) override;
     std::int32_t CloseWindow(WindowHandle window) override;
     std::int32_t ShowWindow(WindowHandle window, ShowCommand showCommand) override;
+    std::int32_t IsHungAppWindow(WindowHandle window) override;
+    std::int32_t ShowWindowAsync(WindowHandle window, ShowCommand showCommand) override;
     void mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy, std::uint32_t data,
                      std::uint32_t extraInfo) override;
     std::int16_t GetAsyncKeyState(int virtualKey) override;
@@ -269,6 +286,8 @@ private:
     // Delivers one event to the form; the outermost delivery absorbs the end.
     void Deliver(const std::function<void()>& event);
     void RaiseResize();
+    // A show command as the window's thread carries it out.
+    void TakeShowCommand(WindowHandle window, GameWindow& game, ShowCommand command);
 
     FormEvents* form_ = nullptr;
     std::int64_t now_ = 0;
@@ -304,6 +323,8 @@ namespace Logged {
 std::string FindWindowA(const char* className, const char* windowName);
 std::string CloseWindow(WindowHandle window);
 std::string ShowWindow(WindowHandle window, ShowCommand showCommand);
+std::string IsHungAppWindow(WindowHandle window);
+std::string ShowWindowAsync(WindowHandle window, ShowCommand showCommand);
 std::string mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy, std::uint32_t data,
                         std::uint32_t extraInfo);
 std::string GetAsyncKeyState(int virtualKey);
