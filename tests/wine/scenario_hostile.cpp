@@ -805,6 +805,14 @@ void RunFrozenGame(Context& context) {
                 " ms after kMakeBusy");
 
     // F9: the desktop's mode within 1 s, the tool minimized, the delayed click.
+    const auto noteForeground = [&](const std::string& press) {
+        const HWND front = GetForegroundWindow();
+        report.Note(press + ": the foreground window is " +
+                    (front == window ? std::string("the hung game")
+                     : front == form ? std::string("the tool")
+                                     : DescribeWindow(front)));
+    };
+    noteForeground("before F9");
     int clicks = catcher.clicks;
     ULONGLONG down = GetTickCount64(), desktopAt = 0;
     PressOnce({form}, kActTimeoutMs, [&] {
@@ -832,6 +840,17 @@ void RunFrozenGame(Context& context) {
         "it is " + WindowState(window) + (IsHungAppWindow(window) ? "" : " and no longer hung"));
 
     // F9 again: 800 x 600 and the click at once; the show waits in the game's queue.
+    // As on Windows, which activates the next window when the tool minimizes
+    // itself, the hung game is in front again: F9 goes into its queue.
+    const ULONGLONG frontFrom = GetTickCount64();
+    const bool gameInFront = BringToForeground(window);
+    report.Note("the driver's SetForegroundWindow on the hung game took " +
+                std::to_string(GetTickCount64() - frontFrom) + " ms");
+    if (!report.Check(gameInFront, "the hung game comes to the front again",
+                      "the foreground is " + DescribeWindow(GetForegroundWindow()))) {
+        return;
+    }
+    noteForeground("before F9 again");
     clicks = catcher.clicks;
     const int changes = catcher.displayChanges;
     down = GetTickCount64();
