@@ -720,6 +720,14 @@ void RunBusyGame(Context& context) {
 // A tool that waits on the hung game shows nothing of this: its tick never
 // returns, though it still answers messages sent to it (a thread waiting in a
 // cross-thread send handles those), so the checks look at what the tick does.
+//
+// The game is in front at both presses, as on Windows, which activates it when
+// the tool minimizes itself; so F9 goes into the hung game's queue. Wine's
+// traces (+key) show the game's thread translating both key-downs only after
+// it is woken, while the tool's tick saw each of them at once: Wine's server
+// sets the key's asynchronous state when it queues the key, as Windows keeps
+// that state apart from every queue, so GetAsyncKeyState reads F9 down
+// whichever thread's queue holds it.
 
 namespace palvex_driver {
 namespace {
@@ -803,6 +811,11 @@ void RunFrozenGame(Context& context) {
     }
     report.Note("the game was hung " + std::to_string(GetTickCount64() - frozenAt) +
                 " ms after kMakeBusy");
+    // For Wine's traces (WINEDEBUG=+timestamp,+pid,+key): whose thread is
+    // whose, and the tick counts of the presses and of the wake.
+    report.Note("the game: process " + Hex(WindowProcessId(window)) + ", thread " +
+                Hex(WindowThreadId(window)) + "; the tool: process " + Hex(WindowProcessId(form)) +
+                ", thread " + Hex(WindowThreadId(form)));
 
     // F9: the desktop's mode within 1 s, the tool minimized, the delayed click.
     const auto noteForeground = [&](const std::string& press) {
@@ -827,8 +840,9 @@ void RunFrozenGame(Context& context) {
                  desktop ? "only after " + std::to_string(desktopAt - down) + " ms"
                          : "it stays at " + ToString(mode) + " (the tick waits on the game)");
     if (desktop) {
-        report.Note("F9 with the game hung: the display at 1024x768 " +
-                    std::to_string(desktopAt - down) + " ms after F9 down");
+        report.Note("F9 with the game hung (down at tick " + std::to_string(down) +
+                    " ms): the display at 1024x768 " + std::to_string(desktopAt - down) +
+                    " ms after F9 down");
     }
     report.Check(WaitUntilMinimized(form, kActTimeoutMs), "then the tool minimizes itself",
                  "the tool window is " + WindowState(form));
@@ -866,7 +880,8 @@ void RunFrozenGame(Context& context) {
                  "no switch within " + std::to_string(kActTimeoutMs / 1000) +
                      " s of F9 down; the display is at " + ToString(CurrentMode()));
     if (gameModeAt) {
-        report.Note("F9 again: the display at 800x600 " + std::to_string(gameModeAt - down) +
+        report.Note("F9 again (down at tick " + std::to_string(down) +
+                    " ms): the display at 800x600 " + std::to_string(gameModeAt - down) +
                     " ms after F9 down");
     }
     report.Check(
@@ -878,6 +893,7 @@ void RunFrozenGame(Context& context) {
 
     // The game wakes and takes what was posted, in order: minimized, then maximized.
     const double wokeMs = palvex::standin::NowMs();
+    report.Note("the game woken at tick " + std::to_string(GetTickCount64()) + " ms");
     thaw.Now();
     const bool maximized =
         PollUntil([&] { return IsZoomed(window) && !IsIconic(window) && Answers(window, 200); },
