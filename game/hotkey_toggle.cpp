@@ -11,6 +11,26 @@ constexpr std::uint32_t kLeftClick = kMouseLeftDown | kMouseLeftUp;
 constexpr std::int32_t kGameWidthPx = 800;
 constexpr std::int32_t kGameHeightPx = 600;
 
+// Gives the game its show command. CloseWindow and ShowWindow on another
+// thread's window wait until that thread has handled them, so a game whose
+// window thread has stopped taking messages would hold the tick, and every
+// other handler with it, for as long as it is hung. Such a game gets the same
+// command posted, and takes it when it wakes. A window that cannot be asked
+// counts as answering.
+void GiveShowCommand(PlatformOperations& platform, WindowHandle game, ShowCommand command) {
+    bool hung = false;
+    GuardedStep([&] { hung = platform.IsHungAppWindow(game) != 0; });
+    GuardedStep([&] {
+        if (hung) {
+            platform.ShowWindowAsync(game, command);
+        } else if (command == ShowCommand::Minimized) {
+            platform.CloseWindow(game);
+        } else {
+            platform.ShowWindow(game, command);
+        }
+    });
+}
+
 }  // namespace
 
 void Timer1Tick(PlatformOperations& platform, ToolState& state, Module1& module1) {
@@ -27,7 +47,7 @@ void Timer1Tick(PlatformOperations& platform, ToolState& state, Module1& module1
 
     if (s.gameInFront == kTrue) {
         if (s.gameWindow == 0) return;
-        GuardedStep([&] { p.CloseWindow(s.gameWindow); });
+        GiveShowCommand(p, s.gameWindow, ShowCommand::Minimized);
         GuardedStep([&] {
             // Checked only: grayed does not count.
             if (p.CheckBoxValue(ControlId::C1) == CheckState::Checked) {
@@ -43,7 +63,7 @@ void Timer1Tick(PlatformOperations& platform, ToolState& state, Module1& module1
         if (s.gameWindow == 0) return;
         // The display switches first, so the game comes back to the mode it runs in.
         GuardedStep([&] { module1.SetDisplayResolution(p, kGameWidthPx, kGameHeightPx); });
-        GuardedStep([&] { p.ShowWindow(s.gameWindow, ShowCommand::Maximized); });
+        GiveShowCommand(p, s.gameWindow, ShowCommand::Maximized);
         GuardedStep([&] { p.mouse_event(kLeftClick, 0, 0, 0, 0); });
         s.gameInFront = kTrue;
     }

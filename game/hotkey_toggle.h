@@ -1,7 +1,9 @@
 // The F9 toggle: on each poll of Timer1, F9 minimizes the game (and, with C1
 // checked, restores the desktop's own resolution) or shows it maximized at
 // 800 x 600. Timer2 sends the delayed click after a minimize and locks the
-// toggle out until then. All three operations are guarded.
+// toggle out until then. All three operations are guarded. A game whose window
+// is hung gets its show command posted rather than sent, so that the tick goes
+// on without waiting for it.
 #pragma once
 
 #include "app/tool_state.h"

@@ -43,6 +43,7 @@ inline constexpr std::uint32_t kMouseLeftUp = 0x0004;    // MOUSEEVENTF_LEFTUP
 enum class ShowCommand : int {
     Normal = 1,     // SW_SHOWNORMAL: shown and given the focus
     Maximized = 3,  // SW_SHOWMAXIMIZED: activated and shown maximized
+    Minimized = 6,  // SW_MINIMIZE: minimized, the next window activated (what CloseWindow does)
 };
 
 enum class MessageBoxButtons : unsigned {

@@ -275,5 +275,38 @@ TEST(FakeDpi, ADisplaySizeWithAnotherDpiChangesItInsideTheModeChange) {
     EXPECT_EQ(p.formBounds.left, 3000);
 }
 
+// A hung window takes no show command until it wakes, then each in the order
+// given; a synchronous one is counted as a wait of the caller's. Windows calls a
+// window hung after 5 s without a message; the fake's is hung at once.
+TEST(FakeHungWindow, TakesItsShowCommandsWhenItWakesAndCountsTheWaits) {
+    FakePlatform platform;
+    const WindowHandle game = platform.AddWindow("CrossFire");
+    EXPECT_EQ(platform.IsHungAppWindow(game), 0);
+    platform.HangWindow(game);
+    EXPECT_EQ(platform.IsHungAppWindow(game), 1);
+    EXPECT_EQ(platform.IsHungAppWindow(0x4242), 0) << "no such window";
+
+    platform.ShowWindowAsync(game, ShowCommand::Minimized);
+    platform.ShowWindow(game, ShowCommand::Maximized);
+    EXPECT_EQ(platform.Window(game).state, WindowState::Normal);
+    EXPECT_EQ(platform.callsWaitingOnHungWindows, 1);
+    platform.CloseWindow(game);
+    EXPECT_EQ(platform.Window(game).callsWaitingOnIt, 2);
+    EXPECT_EQ(platform.Window(game).queuedShowCommands.size(), 3u);
+
+    // Maximized, then minimized last: the window ends minimized and not active.
+    platform.WakeWindow(game);
+    EXPECT_EQ(platform.IsHungAppWindow(game), 0);
+    EXPECT_EQ(platform.Window(game).state, WindowState::Minimized);
+    EXPECT_EQ(platform.activeWindow, 0u);
+    EXPECT_TRUE(platform.Window(game).queuedShowCommands.empty());
+
+    // Answering, it takes a posted command at once.
+    platform.ShowWindowAsync(game, ShowCommand::Maximized);
+    EXPECT_EQ(platform.Window(game).state, WindowState::Maximized);
+    EXPECT_EQ(platform.activeWindow, game);
+    EXPECT_EQ(platform.callsWaitingOnHungWindows, 2);
+}
+
 }  // namespace
 }  // namespace palvex

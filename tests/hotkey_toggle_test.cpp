@@ -98,10 +98,10 @@ void HoldF9(StartedTool& tool, bool down) {
 // resize that minimizing raises).
 std::vector<std::string> ToggleCalls(const FakePlatform& platform) {
     return fake::CallsTo(
-        platform,
-        {Op::FindWindowA, Op::CloseWindow, Op::ShowWindow, Op::mouse_event, Op::GetAsyncKeyState,
-         Op::EnumDisplaySettingsA, Op::ChangeDisplaySettingsA, Op::TimerEnabled,
-         Op::SetTimerEnabled, Op::SetFormWindowState, Op::FocusForm, Op::CheckBoxValue});
+        platform, {Op::FindWindowA, Op::CloseWindow, Op::ShowWindow, Op::IsHungAppWindow,
+                   Op::ShowWindowAsync, Op::mouse_event, Op::GetAsyncKeyState,
+                   Op::EnumDisplaySettingsA, Op::ChangeDisplaySettingsA, Op::TimerEnabled,
+                   Op::SetTimerEnabled, Op::SetFormWindowState, Op::FocusForm, Op::CheckBoxValue});
 }
 
 // Everything the toggle changes, in one comparable value.
@@ -483,6 +483,156 @@ TEST(HotkeyToggle, FailingStepIsSkippedAlone) {
         EXPECT_EQ(OutcomeOf(tool, game), expected) << c.name;
         EXPECT_TRUE(tool.platform.messageBoxes.empty()) << c.name;
         EXPECT_FALSE(tool.platform.ended) << c.name;
+    }
+}
+
+// The game is asked whether it is hung just before its show command. One that
+// answers gets the call that waits for it (CloseWindow, ShowWindow) and nothing
+// posted; a hung one gets the same command posted (a minimize as CloseWindow
+// makes it) and the tick goes on as for an answering game, never waiting on it.
+TEST(HotkeyToggle, HungGameGetsItsShowCommandPostedAndTheTickGoesOn) {
+    struct Case {
+        Toggle from;
+        bool hung;
+    };
+    const Case cases[] = {{Toggle::Shown, false},
+                          {Toggle::Shown, true},
+                          {Toggle::Hidden, false},
+                          {Toggle::Hidden, true}};
+    for (const Case& c : cases) {
+        StartedTool tool;
+        const WindowHandle game = StartWithTheGameShown(tool);
+        Enter(tool, game, c.from);
+        if (c.hung) tool.platform.HangWindow(game);
+        HoldF9(tool, true);
+        tool.platform.Advance(100);
+
+        const bool minimizing = c.from == Toggle::Shown;
+        const std::string what = std::string(NameOf(c.from)) + (c.hung ? ", hung" : ", answering");
+        const std::string ask = Logged::IsHungAppWindow(game);
+        const ShowCommand command = minimizing ? ShowCommand::Minimized : ShowCommand::Maximized;
+        const std::string give =
+            !c.hung ? minimizing ? Logged::CloseWindow(game) : Logged::ShowWindow(game, command)
+                    : Logged::ShowWindowAsync(game, command);
+        const std::vector<std::string> calls = ToggleCalls(tool.platform);
+        const std::vector<std::string> ordered =
+            minimizing
+                ? std::vector<std::string>{kLookup,
+                                           ask,
+                                           give,
+                                           Logged::ChangeDisplaySettingsA(1024, 768, 0),
+                                           Logged::FocusForm(),
+                                           fake::calls::MinimizeTheTool(),
+                                           Logged::SetTimerEnabled(TimerId::Timer2, true)}
+                : std::vector<std::string>{kLookup, Logged::ChangeDisplaySettingsA(800, 600, 0),
+                                           ask, give, kClick};
+        EXPECT_TRUE(EachOnceInOrder(calls, ordered)) << what;
+        // Nothing else goes to the game: the ask comes right before the command.
+        const auto at = std::find(calls.begin(), calls.end(), ask);
+        ASSERT_NE(at, calls.end()) << what;
+        EXPECT_EQ(*(at + 1), give) << what;
+        const int posted = tool.platform.CountOf(Op::ShowWindowAsync);
+        const int sent =
+            tool.platform.CountOf(Op::CloseWindow) + tool.platform.CountOf(Op::ShowWindow);
+        EXPECT_EQ(posted, c.hung ? 1 : 0) << what;
+        EXPECT_EQ(sent, c.hung ? 0 : 1) << what;
+        EXPECT_EQ(tool.platform.callsWaitingOnHungWindows, 0) << what;
+
+        // The tick went on whole; only the game itself is yet to follow.
+        Outcome expected = minimizing ? Minimized(game) : ShownAgain(game);
+        if (c.hung) {
+            expected.game = minimizing ? WindowState::Normal : WindowState::Minimized;
+            expected.clicks = minimizing ? 0 : 1;
+        }
+        Outcome outcome = OutcomeOf(tool, game);
+        EXPECT_EQ(outcome, expected) << what;
+        if (c.hung) {
+            tool.platform.WakeWindow(game);
+            EXPECT_EQ(tool.platform.Window(game).state,
+                      minimizing ? WindowState::Minimized : WindowState::Maximized)
+                << what << ", woken";
+        }
+    }
+}
+
+// A game hung for a whole round of F9 (minimize, delayed click, show) keeps the
+// display and the toggle going; woken, it takes both commands in their order,
+// and the next press finds it answering and minimizes it as ever.
+TEST(HotkeyToggle, GameHungForARoundTakesBothCommandsInOrderWhenItWakes) {
+    StartedTool tool;
+    const WindowHandle game = StartWithTheGameShown(tool);
+    FakePlatform& p = tool.platform;
+    p.ActivateWindow(game);
+    p.HangWindow(game);
+    HoldF9(tool, true);
+    p.Advance(100);
+    HoldF9(tool, false);
+    EXPECT_EQ(p.displayWidth, 1024) << "the desktop's mode is back at once";
+    EXPECT_EQ(p.formState, WindowState::Minimized);
+    p.Advance(600);
+    EXPECT_EQ(p.mouseClicks, 1) << "the delayed click came";
+    HoldF9(tool, true);
+    p.Advance(100);
+    HoldF9(tool, false);
+    EXPECT_EQ(p.displayWidth, 800);
+    EXPECT_EQ(StateOf(tool), Toggle::Shown);
+    EXPECT_EQ(p.Window(game).queuedShowCommands,
+              (std::vector<ShowCommand>{ShowCommand::Minimized, ShowCommand::Maximized}));
+    EXPECT_EQ(p.callsWaitingOnHungWindows, 0);
+
+    p.WakeWindow(game);
+    EXPECT_EQ(p.Window(game).state, WindowState::Maximized);
+    EXPECT_EQ(p.activeWindow, game);
+    p.log.clear();
+    HoldF9(tool, true);
+    p.Advance(100);
+    EXPECT_TRUE(EachOnceInOrder(ToggleCalls(p),
+                                {Logged::IsHungAppWindow(game), Logged::CloseWindow(game)}));
+    EXPECT_EQ(p.CountOf(Op::ShowWindowAsync), 0);
+    EXPECT_EQ(p.Window(game).state, WindowState::Minimized);
+}
+
+// The question and the posted command are guarded steps like the rest: a game
+// that cannot be asked counts as answering, and a post that fails leaves the
+// game as it was while the tick goes on.
+TEST(HotkeyToggle, FailingHangQuestionOrPostIsSkippedAlone) {
+    struct Case {
+        const char* name;
+        Toggle from;
+        bool hung;
+        Op failing;
+        Op given;  // the one call that gives the game its command
+    };
+    const Case cases[] = {
+        {"asking, answering game", Toggle::Shown, false, Op::IsHungAppWindow, Op::CloseWindow},
+        {"asking, answering game", Toggle::Hidden, false, Op::IsHungAppWindow, Op::ShowWindow},
+        {"posting to a hung game", Toggle::Shown, true, Op::ShowWindowAsync, Op::ShowWindowAsync},
+        {"posting to a hung game", Toggle::Hidden, true, Op::ShowWindowAsync, Op::ShowWindowAsync},
+    };
+    for (const Case& c : cases) {
+        StartedTool tool;
+        const WindowHandle game = StartWithTheGameShown(tool);
+        Enter(tool, game, c.from);
+        if (c.hung) tool.platform.HangWindow(game);
+        tool.platform.FailNext(c.failing);
+        HoldF9(tool, true);
+        tool.platform.Advance(100);
+
+        const bool minimizing = c.from == Toggle::Shown;
+        const std::string what = std::string(c.name) + ", " + NameOf(c.from);
+        Outcome expected = minimizing ? Minimized(game) : ShownAgain(game);
+        if (c.hung) {
+            expected.game = minimizing ? WindowState::Normal : WindowState::Minimized;
+            EXPECT_TRUE(tool.platform.Window(game).queuedShowCommands.empty()) << what;
+        }
+        EXPECT_EQ(OutcomeOf(tool, game), expected) << what;
+        EXPECT_EQ(tool.platform.CountOf(Op::CloseWindow) + tool.platform.CountOf(Op::ShowWindow) +
+                      tool.platform.CountOf(Op::ShowWindowAsync),
+                  1)
+            << what;
+        EXPECT_EQ(tool.platform.CallsTo(c.failing).size(), 1u) << what;
+        EXPECT_EQ(tool.platform.CountOf(c.given), 1) << what;
+        EXPECT_FALSE(tool.platform.ended) << what;
     }
 }
 

@@ -60,6 +60,8 @@ enum class Kind {
     Fail,         // and, with openMs > 0, an open time queued for the next box
     ChangeDpi,    // the player changes the scaling (pick: the DPI)
     DpiAtModes,   // from now on each display size has a DPI of its own (pick: which table)
+    HangWindow,   // its thread stops taking messages, past Windows' 5 s
+    WakeWindow,   // and takes them again, with the show commands queued meanwhile
 };
 
 constexpr int kDpis[] = {96, 120, 144, 168, 192};
@@ -87,6 +89,8 @@ constexpr Op kFailable[] = {
     Op::FindWindowA,
     Op::CloseWindow,
     Op::ShowWindow,
+    Op::IsHungAppWindow,
+    Op::ShowWindowAsync,
     Op::mouse_event,
     Op::GetAsyncKeyState,
     Op::EnumDisplaySettingsA,
@@ -127,6 +131,15 @@ std::vector<Action> Generate(std::uint32_t seed) {
         const int roll = between(0, 999);
         if (chance(5)) {
             a.kind = chance(70) ? Kind::ChangeDpi : Kind::DpiAtModes;
+            actions.push_back(a);
+            return;
+        }
+        if (chance(6)) {
+            // A game that freezes, for a few ticks or for many presses.
+            a.kind = Kind::HangWindow;
+            actions.push_back(a);
+            a.kind = Kind::WakeWindow;
+            a.at += chance(50) ? between(1, 1000) : between(1000, 30000);
             actions.push_back(a);
             return;
         }
@@ -260,6 +273,12 @@ std::string Describe(const Action& a) {
         case Kind::ChangeDpi:
             out << "the scaling changes to " << kDpis[a.pick % std::size(kDpis)] << " dpi";
             break;
+        case Kind::HangWindow:
+            out << "window #" << a.pick << " (of those open) stops taking messages";
+            break;
+        case Kind::WakeWindow:
+            out << "window #" << a.pick << " (of those open) takes messages again";
+            break;
         case Kind::DpiAtModes:
             out << "from now on the display's DPI by its size:";
             for (const auto& at : kDpiAtModes[a.pick % std::size(kDpiAtModes)]) {
@@ -374,7 +393,12 @@ public:
             const fake::GameWindow& real = fake_.Window(handle);
             differ("game window state", fake::NameOf(real.state), fake::NameOf(game.state));
             differ("clicks the game received", real.clicksReceived, game.clicks);
+            differ("game window hung", real.hung, game.hung);
+            differ("show commands queued for it", real.queuedShowCommands.size(),
+                   game.queued.size());
         }
+        differ("calls waiting on a hung window", fake_.callsWaitingOnHungWindows,
+               model_.callsWaitingOnHungWindows());
         differ("clicks", fake_.mouseClicks, model_.mouseClicks());
         differ("programs started", fake_.programsStarted.size(),
                static_cast<std::size_t>(model_.programsStarted()));
@@ -596,6 +620,18 @@ std::optional<Disagreement> Run(const std::vector<Action>& actions, std::size_t 
                 fake.ChangeDpi(dpi);
                 break;
             }
+            case Kind::HangWindow:
+            case Kind::WakeWindow:
+                if (auto n = pickOpen(a.pick)) {
+                    if (a.kind == Kind::HangWindow) {
+                        fake.HangWindow(open[*n]);
+                        model.HangWindow(open[*n]);
+                    } else {
+                        fake.WakeWindow(open[*n]);
+                        model.WakeWindow(open[*n]);
+                    }
+                }
+                break;
             case Kind::DpiAtModes:
                 fake.dpiAtDisplaySize = kDpiAtModes[a.pick % std::size(kDpiAtModes)];
                 model.SetDpiAtDisplaySize(fake.dpiAtDisplaySize);

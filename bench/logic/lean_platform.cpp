@@ -34,6 +34,16 @@ std::int32_t LeanPlatform::ShowWindow(WindowHandle, ShowCommand) {
     return 1;
 }
 
+std::int32_t LeanPlatform::IsHungAppWindow(WindowHandle) {
+    ++calls.IsHungAppWindow;
+    return answers.hung ? 1 : 0;
+}
+
+std::int32_t LeanPlatform::ShowWindowAsync(WindowHandle, ShowCommand) {
+    ++calls.ShowWindowAsync;
+    return 1;
+}
+
 void LeanPlatform::mouse_event(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
                                std::uint32_t) {
     ++calls.mouse_event;

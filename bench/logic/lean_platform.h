@@ -24,6 +24,7 @@ struct CallCounts {
 struct LeanAnswers {
     WindowHandle window = 0;    // FindWindowA, for any title; 0: no such window
     bool keyDown = false;       // GetAsyncKeyState, for any key
+    bool hung = false;          // IsHungAppWindow, for any window
     bool timerEnabled = false;  // TimerEnabled, for any timer
     CheckState checkBoxValue = CheckState::Unchecked;  // CheckBoxValue, for any check box
     // EnumDisplaySettingsA's list: modeCount modes, the last of them lastMode and

@@ -66,6 +66,7 @@ const std::vector<TickCase>& TimerCases() {
         TickCase press = Case("Timer1/press", TimerId::Timer1, true, true, poll);
         press.modeCount = 10;
         press.perTwoTicks.ShowWindow = 1;
+        press.perTwoTicks.IsHungAppWindow = 2;
         press.perTwoTicks.mouse_event = 1;
         press.perTwoTicks.CloseWindow = 1;
         press.perTwoTicks.CheckBoxValue = 1;

@@ -31,6 +31,7 @@ static_assert(palvex::kDmPelsWidth == DM_PELSWIDTH);
 static_assert(palvex::kDmPelsHeight == DM_PELSHEIGHT);
 static_assert(static_cast<int>(ShowCommand::Normal) == SW_SHOWNORMAL);
 static_assert(static_cast<int>(ShowCommand::Maximized) == SW_SHOWMAXIMIZED);
+static_assert(static_cast<int>(ShowCommand::Minimized) == SW_MINIMIZE);
 static_assert(static_cast<unsigned>(MessageBoxButtons::Ok) == MB_OK);
 static_assert(static_cast<unsigned>(MessageBoxButtons::YesNo) == MB_YESNO);
 static_assert(static_cast<unsigned>(MessageBoxIcon::Error) == MB_ICONERROR);
@@ -92,6 +93,14 @@ std::int32_t Win32Platform::CloseWindow(WindowHandle window) {
 
 std::int32_t Win32Platform::ShowWindow(WindowHandle window, ShowCommand showCommand) {
     return ::ShowWindow(ToHwnd(window), static_cast<int>(showCommand));
+}
+
+std::int32_t Win32Platform::IsHungAppWindow(WindowHandle window) {
+    return ::IsHungAppWindow(ToHwnd(window));
+}
+
+std::int32_t Win32Platform::ShowWindowAsync(WindowHandle window, ShowCommand showCommand) {
+    return ::ShowWindowAsync(ToHwnd(window), static_cast<int>(showCommand));
 }
 
 void Win32Platform::mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy,

@@ -125,7 +125,7 @@ void FakePlatform::At(std::int64_t timeMs, std::function<void()> action) {
 WindowHandle FakePlatform::AddWindow(std::string title) {
     const WindowHandle handle = nextHandle_;
     nextHandle_ += 0x10;
-    windows_[handle] = GameWindow{std::move(title)};
+    windows_[handle].title = std::move(title);
     return handle;
 }
 
@@ -141,6 +141,28 @@ GameWindow& FakePlatform::Window(WindowHandle window) {
 void FakePlatform::ActivateWindow(WindowHandle window) {
     Window(window).state = WindowState::Normal;
     activeWindow = window;
+}
+
+void FakePlatform::HangWindow(WindowHandle window) {
+    Window(window).hung = true;
+}
+
+void FakePlatform::WakeWindow(WindowHandle window) {
+    GameWindow& game = Window(window);
+    game.hung = false;
+    const std::vector<ShowCommand> queued = std::move(game.queuedShowCommands);
+    game.queuedShowCommands.clear();
+    for (ShowCommand command : queued) TakeShowCommand(window, game, command);
+}
+
+void FakePlatform::TakeShowCommand(WindowHandle window, GameWindow& game, ShowCommand command) {
+    if (command == ShowCommand::Minimized) {
+        game.state = WindowState::Minimized;
+        if (activeWindow == window) activeWindow = 0;
+    } else if (command == ShowCommand::Maximized) {
+        game.state = WindowState::Maximized;
+        activeWindow = window;
+    }
 }
 
 void FakePlatform::SetKeyDown(int virtualKey, bool down) {
@@ -239,12 +261,19 @@ WindowHandle FakePlatform::FindWindowA(const char* className, const char* window
     return 0;
 }
 
+// On a hung window the call would not return until the window wakes: the fake
+// counts the wait and queues the command, as if the caller had waited.
 std::int32_t FakePlatform::CloseWindow(WindowHandle window) {
     Enter(Op::CloseWindow, Logged::CloseWindow(window));
     auto found = windows_.find(window);
     if (found == windows_.end()) return 0;
-    found->second.state = WindowState::Minimized;
-    if (activeWindow == window) activeWindow = 0;
+    if (found->second.hung) {
+        ++found->second.callsWaitingOnIt;
+        ++callsWaitingOnHungWindows;
+        found->second.queuedShowCommands.push_back(ShowCommand::Minimized);
+        return 1;
+    }
+    TakeShowCommand(window, found->second, ShowCommand::Minimized);
     return 1;
 }
 
@@ -252,9 +281,32 @@ std::int32_t FakePlatform::ShowWindow(WindowHandle window, ShowCommand showComma
     Enter(Op::ShowWindow, Logged::ShowWindow(window, showCommand));
     auto found = windows_.find(window);
     if (found == windows_.end()) return 0;
-    if (showCommand == ShowCommand::Maximized) {
-        found->second.state = WindowState::Maximized;
-        activeWindow = window;
+    if (found->second.hung) {
+        ++found->second.callsWaitingOnIt;
+        ++callsWaitingOnHungWindows;
+        found->second.queuedShowCommands.push_back(showCommand);
+        return 1;
+    }
+    TakeShowCommand(window, found->second, showCommand);
+    return 1;
+}
+
+std::int32_t FakePlatform::IsHungAppWindow(WindowHandle window) {
+    Enter(Op::IsHungAppWindow, Logged::IsHungAppWindow(window));
+    auto found = windows_.find(window);
+    return found != windows_.end() && found->second.hung ? 1 : 0;
+}
+
+// Returns at once: an answering window takes the command now, a hung one when
+// it wakes.
+std::int32_t FakePlatform::ShowWindowAsync(WindowHandle window, ShowCommand showCommand) {
+    Enter(Op::ShowWindowAsync, Logged::ShowWindowAsync(window, showCommand));
+    auto found = windows_.find(window);
+    if (found == windows_.end()) return 0;
+    if (found->second.hung) {
+        found->second.queuedShowCommands.push_back(showCommand);
+    } else {
+        TakeShowCommand(window, found->second, showCommand);
     }
     return 1;
 }
@@ -529,6 +581,14 @@ std::string CloseWindow(WindowHandle window) {
 
 std::string ShowWindow(WindowHandle window, ShowCommand showCommand) {
     return Call(Op::ShowWindow, {Number(window), Number(static_cast<int>(showCommand))});
+}
+
+std::string IsHungAppWindow(WindowHandle window) {
+    return Call(Op::IsHungAppWindow, {Number(window)});
+}
+
+std::string ShowWindowAsync(WindowHandle window, ShowCommand showCommand) {
+    return Call(Op::ShowWindowAsync, {Number(window), Number(static_cast<int>(showCommand))});
 }
 
 std::string mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy, std::uint32_t data,

@@ -50,6 +50,13 @@ struct GameWindow {
     std::string title;
     WindowState state = WindowState::Normal;
     int clicksReceived = 0;  // clicks sent while it was the active window
+    // Its thread has stopped taking messages, for longer than the 5 s after
+    // which Windows calls it hung. Show commands posted meanwhile wait in its
+    // queue; a synchronous one would hold the caller until it wakes, which the
+    // fake counts in callsWaitingOnIt and then also queues.
+    bool hung = false;
+    std::vector<ShowCommand> queuedShowCommands;
+    int callsWaitingOnIt = 0;
 };
 
 struct Rect {
@@ -111,6 +118,12 @@ public:
     void RemoveWindow(WindowHandle window);
     GameWindow& Window(WindowHandle window);
     void ActivateWindow(WindowHandle window);  // the player switches to it
+    // Its thread stops taking messages; waking, it takes the queued show
+    // commands in order.
+    void HangWindow(WindowHandle window);
+    void WakeWindow(WindowHandle window);
+    // Synchronous calls that would have waited on a hung window, over all windows.
+    int callsWaitingOnHungWindows = 0;
     WindowHandle activeWindow = 0;
 
     // Keyboard: the raw 16-bit state GetAsyncKeyState returns.
@@ -221,6 +234,8 @@ private:
     // Delivers one event to the form; the outermost delivery absorbs the end.
     void Deliver(const std::function<void()>& event);
     void RaiseResize();
+    // A show command as the window's thread carries it out.
+    void TakeShowCommand(WindowHandle window, GameWindow& game, ShowCommand command);
 
     FormEvents* form_ = nullptr;
     std::int64_t now_ = 0;
@@ -256,6 +271,8 @@ namespace Logged {
 std::string FindWindowA(const char* className, const char* windowName);
 std::string CloseWindow(WindowHandle window);
 std::string ShowWindow(WindowHandle window, ShowCommand showCommand);
+std::string IsHungAppWindow(WindowHandle window);
+std::string ShowWindowAsync(WindowHandle window, ShowCommand showCommand);
 std::string mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy, std::uint32_t data,
                         std::uint32_t extraInfo);
 std::string GetAsyncKeyState(int virtualKey);

@@ -43,7 +43,8 @@ ToolModel::ToolModel(const Start& start)
 }
 
 void ToolModel::AddWindow(WindowHandle window, std::string title) {
-    windows_[window] = GameWindow{std::move(title)};
+    windows_[window] = GameWindow{};
+    windows_[window].title = std::move(title);
 }
 
 void ToolModel::RemoveWindow(WindowHandle window) {
@@ -54,6 +55,14 @@ void ToolModel::RemoveWindow(WindowHandle window) {
 void ToolModel::ActivateWindow(WindowHandle window) {
     windows_.at(window).state = WindowState::Normal;
     active_ = window;
+}
+
+void ToolModel::WakeWindow(WindowHandle window) {
+    GameWindow& game = windows_.at(window);
+    game.hung = false;
+    const std::vector<ShowCommand> queued = std::move(game.queued);
+    game.queued.clear();
+    for (ShowCommand command : queued) TakeShowCommand(window, command);
 }
 
 bool ToolModel::RestoreFormFromOutside() {
@@ -194,11 +203,7 @@ void ToolModel::Poll(std::int64_t now) {
 
     if (gameInFront == kTrue) {
         // Shown -> Click pending.
-        const WindowHandle game = gameWindow;
-        if (Call(Op::CloseWindow, Logged::CloseWindow(game)) && windows_.count(game)) {
-            windows_[game].state = WindowState::Minimized;
-            if (active_ == game) active_ = 0;
-        }
+        GiveShowCommand(gameWindow, ShowCommand::Minimized);
         if (Call(Op::CheckBoxValue, Logged::CheckBoxValue(ControlId::C1)) &&
             c1_ == CheckState::Checked) {
             SetDisplayResolution(desktopWidthPx, desktopHeightPx);
@@ -213,15 +218,49 @@ void ToolModel::Poll(std::int64_t now) {
         gameInFront = kFalse;
     } else {
         // Hidden -> Shown: the display first, then the game, then the click.
-        const WindowHandle game = gameWindow;
         SetDisplayResolution(800, 600);
-        if (Call(Op::ShowWindow, Logged::ShowWindow(game, ShowCommand::Maximized)) &&
-            windows_.count(game)) {
-            windows_[game].state = WindowState::Maximized;
-            active_ = game;
-        }
+        GiveShowCommand(gameWindow, ShowCommand::Maximized);
         if (Call(Op::mouse_event, calls::LeftClick())) LeftClick();
         gameInFront = kTrue;
+    }
+}
+
+// The game is asked whether it is hung first: a hung one gets the command
+// posted, one that answers (or cannot be asked) the call that waits for it:
+// CloseWindow to minimize, ShowWindow to show. A window that has gone takes
+// nothing.
+void ToolModel::GiveShowCommand(WindowHandle game, ShowCommand command) {
+    const auto window = windows_.find(game);
+    const bool there = window != windows_.end();
+    bool hung = false;
+    if (Call(Op::IsHungAppWindow, Logged::IsHungAppWindow(game)))
+        hung = there && window->second.hung;
+    if (hung) {
+        if (Call(Op::ShowWindowAsync, Logged::ShowWindowAsync(game, command))) {
+            window->second.queued.push_back(command);
+        }
+        return;
+    }
+    const bool called = command == ShowCommand::Minimized
+                            ? Call(Op::CloseWindow, Logged::CloseWindow(game))
+                            : Call(Op::ShowWindow, Logged::ShowWindow(game, command));
+    if (!called || !there) return;
+    if (window->second.hung) {
+        ++callsWaitingOnHungWindows_;
+        window->second.queued.push_back(command);
+        return;
+    }
+    TakeShowCommand(game, command);
+}
+
+void ToolModel::TakeShowCommand(WindowHandle window, ShowCommand command) {
+    GameWindow& game = windows_.at(window);
+    if (command == ShowCommand::Minimized) {
+        game.state = WindowState::Minimized;
+        if (active_ == window) active_ = 0;
+    } else if (command == ShowCommand::Maximized) {
+        game.state = WindowState::Maximized;
+        active_ = window;
     }
 }
 

@@ -43,6 +43,8 @@ struct GameWindow {
     std::string title;
     WindowState state = WindowState::Normal;
     int clicks = 0;
+    bool hung = false;                // its thread takes no messages
+    std::vector<ShowCommand> queued;  // show commands it takes when it wakes
 };
 
 // What the tool is given when it starts.
@@ -64,6 +66,8 @@ public:
     void AddWindow(WindowHandle window, std::string title);
     void RemoveWindow(WindowHandle window);
     void ActivateWindow(WindowHandle window);  // the player switches to it
+    void HangWindow(WindowHandle window) { windows_.at(window).hung = true; }
+    void WakeWindow(WindowHandle window);
     void SetF9Down(bool down) { f9Down_ = down; }
     void SetC1(CheckState value) { c1_ = value; }
     void MoveForm(Bound bound, float twips) { form_[bound] = twips; }  // no event
@@ -104,6 +108,9 @@ public:
     std::int32_t displayHeight() const { return displayHeight_; }
     const std::map<WindowHandle, GameWindow>& windows() const { return windows_; }
     int mouseClicks() const { return mouseClicks_; }
+    // CloseWindow or ShowWindow called on a hung window: the tool would wait
+    // there until it wakes. Only a hang test that failed lets that happen.
+    int callsWaitingOnHungWindows() const { return callsWaitingOnHungWindows_; }
     int programsStarted() const { return programsStarted_; }
     bool ended() const { return ended_; }
 
@@ -132,6 +139,8 @@ private:
     bool SetFormBound(Bound bound, float twips);
     void SetFormState(WindowState state);
     void SetDisplayResolution(std::int32_t width, std::int32_t height);
+    void GiveShowCommand(WindowHandle game, ShowCommand command);
+    void TakeShowCommand(WindowHandle window, ShowCommand command);
     void SetTimer(TimerId timer, bool enabled, std::int64_t now);
     WindowHandle LookUpGame() const;
     void LeftClick();
@@ -164,6 +173,7 @@ private:
     std::deque<Answer> answers_;
     std::set<fake::Op> failing_;
     int mouseClicks_ = 0;
+    int callsWaitingOnHungWindows_ = 0;
     int programsStarted_ = 0;
     bool ended_ = false;
 };

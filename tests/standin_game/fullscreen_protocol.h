@@ -17,6 +17,9 @@ namespace palvex::standin {
 constexpr UINT kQueryClicks = WM_APP + 1;     // -> left clicks received
 constexpr UINT kQueryLastClick = WM_APP + 2;  // -> MAKELRESULT(x, y) on screen, or -1
 constexpr UINT kMakeBusy = WM_APP + 3;        // post, wParam = ms: the window thread sleeps
+// A window thread busy after kMakeBusy wakes early when the event named this,
+// followed by its process id in decimal, is set (OpenEventW, SetEvent).
+constexpr wchar_t kWakeEventPrefix[] = L"PalvexStandInWake-";
 
 constexpr UINT kQueryState = WM_APP + 10;  // -> a FullScreenState
 // Frames presented (Present / Present1 / a paint of the mode-setter's window)

@@ -22,7 +22,9 @@
 // thread is busy: the window procedure sleeps that long without pumping
 // messages, so every message sent to the window meanwhile (ShowWindow from
 // another process, SendMessageTimeout, WM_DISPLAYCHANGE) waits until it wakes.
-// Post it (PostMessage): a sender would wait out the busy time itself.
+// Post it (PostMessage): a sender would wait out the busy time itself. It
+// waits on an event (kWakeEventPrefix and its process id), so a test can wake
+// it early: a wParam longer than the test plays a game frozen for good.
 #include <windows.h>
 
 #include <cstdint>

@@ -100,9 +100,20 @@ inline LRESULT CALLBACK StandInProc(HWND window, UINT message, WPARAM wParam,
                 return behaviour.clicks->clicks;
             case kQueryLastClick:
                 return behaviour.clicks->lastClick;
-            case kMakeBusy:
-                Sleep(static_cast<DWORD>(wParam));
+            case kMakeBusy: {
+                // A wait on an event, not on the queue: the thread takes no
+                // message meanwhile, so Windows calls it hung after 5 s.
+                static const HANDLE wake = CreateEventW(
+                    nullptr, FALSE, FALSE,
+                    (std::wstring(kWakeEventPrefix) + std::to_wstring(GetCurrentProcessId()))
+                        .c_str());
+                if (wake) {
+                    WaitForSingleObject(wake, static_cast<DWORD>(wParam));
+                } else {
+                    Sleep(static_cast<DWORD>(wParam));
+                }
                 return 0;
+            }
             case WM_LBUTTONDOWN:
             case WM_LBUTTONUP: {
                 const bool clicked = behaviour.clicks->OnButton(window, message, lParam);

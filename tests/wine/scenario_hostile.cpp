@@ -1,6 +1,6 @@
 // F9 among windows that make the game hard to tell or to reach: titles that
-// only look like the game's, two windows titled "CrossFire" at once, and a
-// game whose window thread is busy when F9 comes.
+// only look like the game's, two windows titled "CrossFire" at once, a game
+// whose window thread is busy when F9 comes, and one frozen for good.
 //
 // The presses work as in scenario_f9.cpp: F9 is held down until the tick that
 // saw it has acted, and released there; for a show, inside the driver's own
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/standin_game/fullscreen_protocol.h"
 #include "tests/wine/f9_press.h"
 #include "tests/wine/scenarios.h"
 
@@ -697,6 +698,223 @@ void RunBusyGame(Context& context) {
     PressWhileBusy(session, "F9 again while the game is busy");
     PressNormally(session, "then F9");
     PressNormally(session, "then F9 again");
+    NotePressedAgain(report);
+}
+
+}  // namespace palvex_driver
+
+// ---------------------------------------------------------------------------
+// A frozen game: the stand-in's window thread stops taking messages for longer
+// than the scenario presses F9, as a game hung for good does, while it is in
+// front with the display at its 800 x 600 (set here by the driver, as a game
+// that sets its own mode does). Windows calls such a window hung once its
+// thread has taken no message for 5 s (IsHungAppWindow, which Wine answers the
+// same way); the driver waits for that before the first press.
+//
+// The tool must not wait on the game (CloseWindow and ShowWindow on another
+// thread's window wait until that thread has handled them): F9 brings the
+// desktop's 1024 x 768 back within 1 s, and its tick goes on (the tool
+// minimizes itself, the delayed click comes); F9 again switches to 800 x 600
+// and clicks at once. The game has meanwhile taken neither command; woken,
+// it takes both, the minimize first, and the next presses toggle it as usual.
+// A tool that waits on the hung game shows nothing of this: its tick never
+// returns, though it still answers messages sent to it (a thread waiting in a
+// cross-thread send handles those), so the checks look at what the tick does.
+//
+// The game is in front at both presses, as on Windows, which activates it when
+// the tool minimizes itself; so F9 goes into the hung game's queue. Wine's
+// traces (+key) show the game's thread translating both key-downs only after
+// it is woken, while the tool's tick saw each of them at once: Wine's server
+// sets the key's asynchronous state when it queues the key, as Windows keeps
+// that state apart from every queue, so GetAsyncKeyState reads F9 down
+// whichever thread's queue holds it.
+
+namespace palvex_driver {
+namespace {
+
+// Longer than the scenario presses F9: it is woken before that.
+constexpr DWORD kFrozenMs = 60000;
+constexpr DWORD kHungWithinMs = 10000;  // Windows' 5 s, and room for a loaded machine
+constexpr DWORD kDesktopBackWithinMs = 1000;
+
+bool SetMode(Size size) {
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    mode.dmPelsWidth = static_cast<DWORD>(size.width);
+    mode.dmPelsHeight = static_cast<DWORD>(size.height);
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    return ChangeDisplaySettingsW(&mode, 0) == DISP_CHANGE_SUCCESSFUL &&
+           PollUntil([size] { return ScreenMetrics() == size; }, kActTimeoutMs);
+}
+
+// Wakes the frozen stand-in when it goes out of scope, whatever the checks found.
+class Thaw {
+public:
+    explicit Thaw(const StandInGame& game) {
+        const std::wstring name = std::wstring(palvex::standin::kWakeEventPrefix) +
+                                  std::to_wstring(WindowProcessId(game.window()));
+        event_ = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str());
+    }
+    ~Thaw() { Now(); }
+    Thaw(const Thaw&) = delete;
+    Thaw& operator=(const Thaw&) = delete;
+    bool opened() const { return event_ != nullptr; }
+    void Now() {
+        if (!event_) return;
+        SetEvent(event_);
+        CloseHandle(event_);
+        event_ = nullptr;
+    }
+
+private:
+    HANDLE event_ = nullptr;
+};
+
+}  // namespace
+
+void RunFrozenGame(Context& context) {
+    Report& report = context.report;
+    CatcherCloser closer;
+    ToolProcess tool;
+    HWND form = StartToolAndCatcher(context, tool);
+    if (!form) return;
+    StandInGame game;
+    if (!StartGame(context, game, kGameTitle, kLeftSlot) || !WatcherMinimizes(report, form)) {
+        return;
+    }
+    const HWND window = game.window();
+    // The tool restored, so that its own minimize shows; the game in front at
+    // its mode, in its slot clear of the catcher, which takes the clicks.
+    if (!report.Check(RestoreWindow(form, kActTimeoutMs), "the driver restores the tool window",
+                      "it stays minimized") ||
+        !report.Check(SetMode(kGameMode), "the driver sets the display to 800x600",
+                      "it is " + ToString(CurrentMode())) ||
+        !report.Check(BringToForeground(window), "the game comes to the front",
+                      "the foreground is " + DescribeWindow(GetForegroundWindow()))) {
+        return;
+    }
+
+    // The game freezes. The event that wakes it is the stand-in's own, made
+    // when it takes kMakeBusy.
+    PostMessageW(window, kMakeBusy, kFrozenMs, 0);
+    const ULONGLONG frozenAt = GetTickCount64();
+    if (!report.Check(PollUntil([&] { return IsHungAppWindow(window) != 0; }, kHungWithinMs),
+                      "the game's window is hung (no message taken for 5 s)",
+                      "IsHungAppWindow still false " + std::to_string(kHungWithinMs / 1000) +
+                          " s after kMakeBusy")) {
+        return;
+    }
+    Thaw thaw(game);
+    if (!report.Check(thaw.opened(), "the driver opens the stand-in's wake event",
+                      "OpenEventW failed, error " + std::to_string(GetLastError()))) {
+        return;
+    }
+    report.Note("the game was hung " + std::to_string(GetTickCount64() - frozenAt) +
+                " ms after kMakeBusy");
+    // For Wine's traces (WINEDEBUG=+timestamp,+pid,+key): whose thread is
+    // whose, and the tick counts of the presses and of the wake.
+    report.Note("the game: process " + Hex(WindowProcessId(window)) + ", thread " +
+                Hex(WindowThreadId(window)) + "; the tool: process " + Hex(WindowProcessId(form)) +
+                ", thread " + Hex(WindowThreadId(form)));
+
+    // F9: the desktop's mode within 1 s, the tool minimized, the delayed click.
+    const auto noteForeground = [&](const std::string& press) {
+        const HWND front = GetForegroundWindow();
+        report.Note(press + ": the foreground window is " +
+                    (front == window ? std::string("the hung game")
+                     : front == form ? std::string("the tool")
+                                     : DescribeWindow(front)));
+    };
+    noteForeground("before F9");
+    int clicks = catcher.clicks;
+    ULONGLONG down = GetTickCount64(), desktopAt = 0;
+    PressOnce({form}, kActTimeoutMs, [&] {
+        if (!desktopAt && CurrentMode() == kDesktop) desktopAt = GetTickCount64();
+        return false;
+    });
+    Size mode;
+    const bool desktop = WaitForMode(kDesktop, mode);
+    if (desktop && !desktopAt) desktopAt = GetTickCount64();
+    report.Check(desktop && desktopAt - down <= kDesktopBackWithinMs,
+                 "F9 with the game hung: the display is back at 1024x768 within 1 s",
+                 desktop ? "only after " + std::to_string(desktopAt - down) + " ms"
+                         : "it stays at " + ToString(mode) + " (the tick waits on the game)");
+    if (desktop) {
+        report.Note("F9 with the game hung (down at tick " + std::to_string(down) +
+                    " ms): the display at 1024x768 " + std::to_string(desktopAt - down) +
+                    " ms after F9 down");
+    }
+    report.Check(WaitUntilMinimized(form, kActTimeoutMs), "then the tool minimizes itself",
+                 "the tool window is " + WindowState(form));
+    report.Check(WaitForDelayedClick(clicks), "and the delayed click comes",
+                 "no click on the driver's window within 3 s");
+    report.Check(
+        IsHungAppWindow(window) && WindowState(window) == "restored",
+        "the hung game has taken nothing yet",
+        "it is " + WindowState(window) + (IsHungAppWindow(window) ? "" : " and no longer hung"));
+
+    // F9 again: 800 x 600 and the click at once; the show waits in the game's queue.
+    // As on Windows, which activates the next window when the tool minimizes
+    // itself, the hung game is in front again: F9 goes into its queue.
+    const ULONGLONG frontFrom = GetTickCount64();
+    const bool gameInFront = BringToForeground(window);
+    report.Note("the driver's SetForegroundWindow on the hung game took " +
+                std::to_string(GetTickCount64() - frontFrom) + " ms");
+    if (!report.Check(gameInFront, "the hung game comes to the front again",
+                      "the foreground is " + DescribeWindow(GetForegroundWindow()))) {
+        return;
+    }
+    noteForeground("before F9 again");
+    clicks = catcher.clicks;
+    const int changes = catcher.displayChanges;
+    down = GetTickCount64();
+    ULONGLONG gameModeAt = 0;
+    const auto switched = [&] {
+        if (!gameModeAt && catcher.displayChanges > changes && CurrentMode() == kGameMode) {
+            gameModeAt = GetTickCount64();
+        }
+        return gameModeAt != 0;
+    };
+    PressOnce({form}, kActTimeoutMs, switched);
+    report.Check(PollUntil(switched, kActTimeoutMs), "F9 again: the display switches to 800x600",
+                 "no switch within " + std::to_string(kActTimeoutMs / 1000) +
+                     " s of F9 down; the display is at " + ToString(CurrentMode()));
+    if (gameModeAt) {
+        report.Note("F9 again (down at tick " + std::to_string(down) +
+                    " ms): the display at 800x600 " + std::to_string(gameModeAt - down) +
+                    " ms after F9 down");
+    }
+    report.Check(
+        PollUntil([&] { return catcher.clicks > clicks; }, kActTimeoutMs),
+        "and the show's click comes at once, the game still hung",
+        "no click on the driver's window within " + std::to_string(kActTimeoutMs / 1000) + " s");
+    report.Check(IsHungAppWindow(window) && WindowState(window) == "restored",
+                 "the hung game has still taken nothing", "it is " + WindowState(window));
+
+    // The game wakes and takes what was posted, in order: minimized, then maximized.
+    const double wokeMs = palvex::standin::NowMs();
+    report.Note("the game woken at tick " + std::to_string(GetTickCount64()) + " ms");
+    thaw.Now();
+    const bool maximized =
+        PollUntil([&] { return IsZoomed(window) && !IsIconic(window) && Answers(window, 200); },
+                  kActTimeoutMs);
+    double minimizedMs = 0, maximizedMs = 0;
+    const bool sized =
+        game.SizedAt(SIZE_MINIMIZED, minimizedMs) && game.SizedAt(SIZE_MAXIMIZED, maximizedMs);
+    report.Check(
+        maximized && sized && minimizedMs > wokeMs && maximizedMs > minimizedMs,
+        "woken, the game takes the posted minimize, then the posted show",
+        "it is " + WindowState(window) +
+            (sized ? ", minimized " + std::to_string(minimizedMs - wokeMs) + " ms and maximized " +
+                         std::to_string(maximizedMs - wokeMs) + " ms after the wake"
+                   : ", its WM_SIZE times unread"));
+    report.Check(CurrentMode() == kGameMode, "the display stays at 800x600",
+                 "it is " + ToString(CurrentMode()));
+
+    BusySession session{report, tool, form, game};
+    PressNormally(session, "then F9");
+    PressNormally(session, "then F9 again");
+    report.Check(!tool.HasExited(), "the tool still runs", "PalvexCF.exe has ended");
     NotePressedAgain(report);
 }
 
