@@ -89,6 +89,11 @@ constexpr UINT_PTR kTimer4 = 4, kTimer5 = 5;
 constexpr wchar_t kPropMinimizedIn[] = L"PalvexTest_MinimizedIn";
 constexpr wchar_t kPropMinimizedInWParam[] = L"PalvexTest_MinimizedInWParam";
 constexpr wchar_t kPropMinimizedFromOutside[] = L"PalvexTest_MinimizedFromOutside";
+// The same for the WM_SIZE that last brought it back from its icon.
+constexpr wchar_t kPropRestoredIn[] = L"PalvexTest_RestoredIn";
+constexpr wchar_t kPropRestoredInWParam[] = L"PalvexTest_RestoredInWParam";
+constexpr wchar_t kPropRestoredFromOutside[] = L"PalvexTest_RestoredFromOutside";
+bool toolIconic = false;  // as its last WM_SIZE left it
 
 int currentDpi = 0;
 // The last message the thread removed from its queue.
@@ -226,10 +231,14 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK
             IsToolWindow(call.hwnd)) {
             NotePlacement(call.hwnd, static_cast<int>(call.wParam));
         }
-        if (call.message == WM_SIZE && call.wParam == SIZE_MINIMIZED && IsToolWindow(call.hwnd)) {
-            SetNumber(call.hwnd, kPropMinimizedIn, static_cast<int>(lastMessage));
-            SetNumber(call.hwnd, kPropMinimizedInWParam, static_cast<int>(lastWParam));
-            SetNumber(call.hwnd, kPropMinimizedFromOutside,
+        if (call.message == WM_SIZE && IsToolWindow(call.hwnd) &&
+            (call.wParam == SIZE_MINIMIZED) != toolIconic) {
+            toolIconic = call.wParam == SIZE_MINIMIZED;
+            SetNumber(call.hwnd, toolIconic ? kPropMinimizedIn : kPropRestoredIn,
+                      static_cast<int>(lastMessage));
+            SetNumber(call.hwnd, toolIconic ? kPropMinimizedInWParam : kPropRestoredInWParam,
+                      static_cast<int>(lastWParam));
+            SetNumber(call.hwnd, toolIconic ? kPropMinimizedFromOutside : kPropRestoredFromOutside,
                       InSendMessageEx(nullptr) == ISMEX_NOSEND ? 0 : 1);
         }
         if (call.message == WM_DISPLAYCHANGE && IsToolWindow(call.hwnd)) {

@@ -485,15 +485,22 @@ bool Soak::CloseGame(std::string& error) {
 }
 
 // What the tool's thread had taken from its queue when its window was last
-// minimized (noted by the DPI hook).
+// minimized, and last brought back from its icon (noted by the DPI hook).
 std::string LastMinimizeText(HWND form) {
-    const int message = HookNumber(form, L"PalvexTest_MinimizedIn");
-    const int wParam = HookNumber(form, L"PalvexTest_MinimizedInWParam");
-    std::string text = "the tool last minimized after its thread took message " +
-                       Hex(static_cast<std::uintptr_t>(message));
-    if (message == WM_TIMER) text += " (WM_TIMER of Timer" + std::to_string(wParam) + ")";
-    if (HookNumber(form, L"PalvexTest_MinimizedFromOutside")) text += ", by another thread";
-    return text;
+    const auto in = [form](const wchar_t* message, const wchar_t* wParam, const wchar_t* outside) {
+        const int taken = HookNumber(form, message);
+        std::string text = Hex(static_cast<std::uintptr_t>(taken));
+        if (taken == WM_TIMER)
+            text += " (WM_TIMER of Timer" + std::to_string(HookNumber(form, wParam)) + ")";
+        if (HookNumber(form, outside)) text += ", by another thread";
+        return text;
+    };
+    return "the tool last minimized after its thread took message " +
+           in(L"PalvexTest_MinimizedIn", L"PalvexTest_MinimizedInWParam",
+              L"PalvexTest_MinimizedFromOutside") +
+           ", last restored after " +
+           in(L"PalvexTest_RestoredIn", L"PalvexTest_RestoredInWParam",
+              L"PalvexTest_RestoredFromOutside");
 }
 
 // Where the cursor is, what lies under it, and the tool window's rectangle.
