@@ -94,6 +94,15 @@ constexpr wchar_t kPropRestoredIn[] = L"PalvexTest_RestoredIn";
 constexpr wchar_t kPropRestoredInWParam[] = L"PalvexTest_RestoredInWParam";
 constexpr wchar_t kPropRestoredFromOutside[] = L"PalvexTest_RestoredFromOutside";
 bool toolIconic = false;  // as its last WM_SIZE left it
+// The last move of the tool window while it was minimized (its icon): where
+// to, packed as MAKELONG(x, y), and the message its thread had taken last;
+// and where its icon was when it was last minimized.
+constexpr wchar_t kPropIconAt[] = L"PalvexTest_IconAt";
+constexpr UINT kSwpStateChanged = 0x8000;  // SWP_STATECHANGED, which mingw's headers lack
+constexpr wchar_t kPropIconMovedTo[] = L"PalvexTest_IconMovedTo";
+constexpr wchar_t kPropIconMovedIn[] = L"PalvexTest_IconMovedIn";
+constexpr wchar_t kPropIconMovedInWParam[] = L"PalvexTest_IconMovedInWParam";
+constexpr wchar_t kPropIconMovedFromOutside[] = L"PalvexTest_IconMovedFromOutside";
 
 int currentDpi = 0;
 // The last message the thread removed from its queue.
@@ -231,9 +240,25 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK
             IsToolWindow(call.hwnd)) {
             NotePlacement(call.hwnd, static_cast<int>(call.wParam));
         }
+        if (call.message == WM_WINDOWPOSCHANGED && IsToolWindow(call.hwnd) && IsIconic(call.hwnd)) {
+            const auto& pos = *reinterpret_cast<const WINDOWPOS*>(call.lParam);
+            // Not the move into the icon's place that minimizing makes.
+            if (!(pos.flags & SWP_NOMOVE) && !(pos.flags & kSwpStateChanged)) {
+                SetNumber(call.hwnd, kPropIconMovedTo, static_cast<int>(MAKELONG(pos.x, pos.y)));
+                SetNumber(call.hwnd, kPropIconMovedIn, static_cast<int>(lastMessage));
+                SetNumber(call.hwnd, kPropIconMovedInWParam, static_cast<int>(lastWParam));
+                SetNumber(call.hwnd, kPropIconMovedFromOutside,
+                          InSendMessageEx(nullptr) == ISMEX_NOSEND ? 0 : 1);
+            }
+        }
         if (call.message == WM_SIZE && IsToolWindow(call.hwnd) &&
             (call.wParam == SIZE_MINIMIZED) != toolIconic) {
             toolIconic = call.wParam == SIZE_MINIMIZED;
+            if (toolIconic) {
+                RECT icon{};
+                GetWindowRect(call.hwnd, &icon);
+                SetNumber(call.hwnd, kPropIconAt, static_cast<int>(MAKELONG(icon.left, icon.top)));
+            }
             SetNumber(call.hwnd, toolIconic ? kPropMinimizedIn : kPropRestoredIn,
                       static_cast<int>(lastMessage));
             SetNumber(call.hwnd, toolIconic ? kPropMinimizedInWParam : kPropRestoredInWParam,

@@ -500,7 +500,18 @@ std::string LastMinimizeText(HWND form) {
               L"PalvexTest_MinimizedFromOutside") +
            ", last restored after " +
            in(L"PalvexTest_RestoredIn", L"PalvexTest_RestoredInWParam",
-              L"PalvexTest_RestoredFromOutside");
+              L"PalvexTest_RestoredFromOutside") +
+           "; its icon then at " +
+           std::to_string(static_cast<short>(LOWORD(HookNumber(form, L"PalvexTest_IconAt")))) +
+           "," +
+           std::to_string(static_cast<short>(HIWORD(HookNumber(form, L"PalvexTest_IconAt")))) +
+           ", last moved while minimized to " +
+           std::to_string(static_cast<short>(LOWORD(HookNumber(form, L"PalvexTest_IconMovedTo")))) +
+           "," +
+           std::to_string(static_cast<short>(HIWORD(HookNumber(form, L"PalvexTest_IconMovedTo")))) +
+           " after " +
+           in(L"PalvexTest_IconMovedIn", L"PalvexTest_IconMovedInWParam",
+              L"PalvexTest_IconMovedFromOutside");
 }
 
 // Where the cursor is, what lies under it, and the tool window's rectangle.
