@@ -37,11 +37,13 @@
 //
 // Throughout: the tool runs, is one window and one process, the display is only
 // ever 1024 x 768 or 800 x 600, and after each press the game's state and the
-// display agree. Whenever the tool window comes back from its icon, answers No
-// to its question or puts its size back after a resize, it has its size at the
-// scaling it was told last: Form1's client area in twips, in pixels at that
-// DPI. At the end the tool answers a message within 1000 ms, and its object
-// counts and memory are flat (see CheckFlat).
+// display agree (and the tool is minimized with the game, unless the delayed
+// click restored it through Wine's icon of it: RestoredByItsIcon). Whenever
+// the tool window comes back from its icon, answers No to its question or puts
+// its size back after a resize, it has its size at the scaling it was told
+// last: Form1's client area in twips, in pixels at that DPI. At the end the
+// tool answers a message within 1000 ms, and its object counts and memory are
+// flat (see CheckFlat).
 #include <windows.h>
 // After windows.h, which they need:
 #include <psapi.h>
@@ -257,6 +259,11 @@ std::string FiguresText(const Figures& f) {
 // process.
 constexpr DWORD kObjectSlack = 8;
 constexpr SIZE_T kMemorySlackKb = 2048;
+// The working set (and the resident memory scripts/soak reads) goes on
+// growing for some minutes after everything has run once, as pages of Wine's
+// libraries are touched the first time; it is judged only over ten minutes
+// of samples or more. The private memory, the heaps, is judged in every soak.
+constexpr ULONGLONG kWorkingSetJudgedAfterMs = 600000;
 
 // The tool's working set and private memory, sampled every 5 s after the
 // warm-up: the median of the first minute's samples and of the last minute's
@@ -347,6 +354,7 @@ private:
     // The game's window and, for a full-screen one, its device's state.
     std::string GameText();
     std::string CursorText();
+    bool RestoredByItsIcon();
     int NextDpi() { return ToldDpi(form_, screenDpi_) == 144 ? 96 : 144; }
     void ChangeScaling();
     bool AtScaledSize(std::string& seen);
@@ -415,6 +423,9 @@ private:
     // (between actions, and in the middle of F9 presses), and behind the
     // question; the sizes checked at the current scaling.
     int dpiIconic_ = 0, dpiInPress_ = 0, dpiQuestion_ = 0, sizeChecks_ = 0;
+    // Presses whose delayed click restored the tool through Wine's icon of it
+    // (RestoredByItsIcon): judged on the game and the display alone.
+    int iconRestores_ = 0;
 
     struct Change {
         ULONGLONG at;
@@ -512,6 +523,24 @@ std::string LastMinimizeText(HWND form) {
            " after " +
            in(L"PalvexTest_IconMovedIn", L"PalvexTest_IconMovedInWParam",
               L"PalvexTest_IconMovedFromOutside");
+}
+
+// Wine's virtual desktop keeps a minimized window on the desktop as a small
+// title bar that one click restores, at the bottom left or at a place its
+// placement kept (at times the window's own top-left, where the cursor may
+// be); Windows keeps a minimized window off every monitor under its taskbar
+// (minimized metrics ARW_HIDE), where no click lands. Whether the tool came
+// back because a click (the delayed one, at the cursor) landed on that icon:
+// its thread restored it right after a button went up, and the icon it had
+// lies under the cursor.
+bool Soak::RestoredByItsIcon() {
+    if (HookNumber(form_, L"PalvexTest_RestoredIn") != WM_LBUTTONUP) return false;
+    const int at = HookNumber(form_, L"PalvexTest_IconAt");
+    const int left = static_cast<short>(LOWORD(at)), top = static_cast<short>(HIWORD(at));
+    const RECT icon{left, top, left + GetSystemMetrics(SM_CXMINIMIZED),
+                    top + GetSystemMetrics(SM_CYMINIMIZED)};
+    POINT cursor{};
+    return GetCursorPos(&cursor) && PtInRect(&icon, cursor);
 }
 
 // Where the cursor is, what lies under it, and the tool window's rectangle.
@@ -858,7 +887,9 @@ void Soak::Press() {
             "; seen (ms after F9 down: game/display/clicks behind it):" + trace + " up at " +
             std::to_string(upAt - downAt) + "; since F9 went down: " + ChangesSince(downAt) + "; " +
             LastMinimizeText(form_) + "; " + GameText() + "; " + CursorText();
-        if (now.iconic && (now.mode != kDesktop || !IsIconic(form_))) {
+        if (now.iconic && now.mode == kDesktop && !IsIconic(form_) && RestoredByItsIcon()) {
+            ++iconRestores_;
+        } else if (now.iconic && (now.mode != kDesktop || !IsIconic(form_))) {
             Problem(press + " minimizes the game, the tool and restores the display",
                     "the display is " + ToString(now.mode) + ", the tool window " +
                         WindowState(form_) + seen);
@@ -1078,6 +1109,7 @@ std::string Soak::FiguresNote(const Figures& start, const Figures& end) const {
            " restarts=" + std::to_string(closed_ + killed_) + " closed=" + std::to_string(closed_) +
            " killed=" + std::to_string(killed_) + " restores=" + std::to_string(restores_) +
            " resizes=" + std::to_string(resizes_) + " close_no=" + std::to_string(closeNo_) +
+           " icon_restores=" + std::to_string(iconRestores_) +
            " close_clicked_again=" + std::to_string(closeClickedAgain_) +
            " f9_pressed_again=" + std::to_string(catcher.pressedAgain) +
            " display_changes=" + std::to_string(catcher.displayChanges) +
@@ -1162,8 +1194,15 @@ void Soak::Finish(Figures start, const MemoryTrend& memory) {
         std::to_string(catcher.displayChanges) +
         " display changes; the driver, which does not switch, holds " +
         std::to_string(driver.wineKeys));
-    CheckFlat<SIZE_T>(report_, "working set", start.workingSetKb, end.workingSetKb, kMemorySlackKb,
-                      " kB");
+    if (memory.Samples() * MemoryTrend::kIntervalMs >= kWorkingSetJudgedAfterMs) {
+        CheckFlat<SIZE_T>(report_, "working set", start.workingSetKb, end.workingSetKb,
+                          kMemorySlackKb, " kB");
+    } else {
+        report_.Note("soak: working set " + std::to_string(start.workingSetKb) + " -> " +
+                     std::to_string(end.workingSetKb) +
+                     " kB, not judged: too short after the warm-up to tell a leak from pages "
+                     "touched the first time");
+    }
     CheckFlat<SIZE_T>(report_, "private memory", start.privateKb, end.privateKb, kMemorySlackKb,
                       " kB");
     report_.Note(FiguresNote(start, end));
