@@ -142,6 +142,17 @@ HWND StartToolAndCatcher(Context& context, ToolProcess& tool) {
     return form;
 }
 
+// As StartToolAndCatcher, then the one game in the left slot, which the
+// watcher minimizes the tool for.
+HWND StartToolBesideGame(Context& context, ToolProcess& tool, StandInGame& game) {
+    HWND form = StartToolAndCatcher(context, tool);
+    if (!form || !StartGame(context, game, kGameTitle, kLeftSlot) ||
+        !WatcherMinimizes(context.report, form)) {
+        return nullptr;
+    }
+    return form;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -687,12 +698,9 @@ void RunBusyGame(Context& context) {
     Report& report = context.report;
     CatcherCloser closer;
     ToolProcess tool;
-    HWND form = StartToolAndCatcher(context, tool);
-    if (!form) return;
     StandInGame game;
-    if (!StartGame(context, game, kGameTitle, kLeftSlot) || !WatcherMinimizes(report, form)) {
-        return;
-    }
+    HWND form = StartToolBesideGame(context, tool, game);
+    if (!form) return;
     BusySession session{report, tool, form, game};
     PressWhileBusy(session, "F9 while the game is busy");
     PressWhileBusy(session, "F9 again while the game is busy");
@@ -776,12 +784,9 @@ void RunFrozenGame(Context& context) {
     Report& report = context.report;
     CatcherCloser closer;
     ToolProcess tool;
-    HWND form = StartToolAndCatcher(context, tool);
-    if (!form) return;
     StandInGame game;
-    if (!StartGame(context, game, kGameTitle, kLeftSlot) || !WatcherMinimizes(report, form)) {
-        return;
-    }
+    HWND form = StartToolBesideGame(context, tool, game);
+    if (!form) return;
     const HWND window = game.window();
     // The tool restored, so that its own minimize shows; the game in front at
     // its mode, in its slot clear of the catcher, which takes the clicks.
