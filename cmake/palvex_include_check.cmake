@@ -9,7 +9,7 @@
 cmake_minimum_required(VERSION 3.20)
 include(${PALVEX_RULES})
 
-set(product_folders app game display platform)
+set(product_folders main app game display platform)
 set(our_folders ${product_folders} resources tests bench)
 # Windows' headers by name, in any case: windows.h and its parts (win*.h),
 # the API sets (*api.h), and the headers of Windows' other libraries.

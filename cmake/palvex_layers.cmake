@@ -14,15 +14,15 @@
 #   palvex_walls()
 #     Once, after the last target: builds the check and the walls below.
 #
-# The check (cmake/palvex_include_check.cmake) reads every #include in app/,
-# game/, display/, platform/, resources/, tests/ and bench/, and fails the
+# The check (cmake/palvex_include_check.cmake) reads every #include in main/,
+# app/, game/, display/, platform/, resources/, tests/ and bench/, and fails the
 # build, before any target compiles (every target of the build waits for it)
 # and again whenever one of those files changes, with one line for each
 # include that breaks a rule, naming the file, the line and the rule:
 #   - a layer's file includes only what its layer may use, as declared above
 #     ("display/display_mode_switcher.cpp:3: includes "app/tool_state.h":
-#     display/ may use only platform/ (the seam)"); each file of app/, game/,
-#     display/ and platform/ is in a layer's folder;
+#     display/ may use only platform/ (the seam)"); each file of main/, app/,
+#     game/, display/ and platform/ is in a layer's folder;
 #   - no include climbs, anywhere: a header is named by its path from the top,
 #     never with "." or "..", never by an absolute path, and never by a quoted
 #     name that is found beside the including file, since a quoted name is
@@ -152,7 +152,7 @@ function(palvex_walls)
   palvex_forward(${rules_file} "${rules}")
 
   set(scanned)
-  foreach(folder app game display platform resources tests bench)
+  foreach(folder main app game display platform resources tests bench)
     foreach(extension h hpp cpp cc c rc def inc in)
       list(APPEND scanned ${PROJECT_SOURCE_DIR}/${folder}/*.${extension})
     endforeach()

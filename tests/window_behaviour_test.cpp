@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/form1_design.h"
-#include "platform/main/library_failure.h"
+#include "main/library_failure.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/fake/started_tool.h"
 #include "tests/fake/tool_calls.h"

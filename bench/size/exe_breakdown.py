@@ -11,7 +11,7 @@ section to the file alignment, the headers) is "headers and alignment". Each
 input file goes to one part:
 
   the tool's own code, by layer and folder: the objects of PalvexCF's own
-    targets (platform/main, the Win32 layer platform/windows, the logic's
+    targets (the program main/, the Win32 layer platform/windows, the logic's
     app/ game/ display/, the form engine platform/form), found by their names
     in SOURCE_ROOT
   libstdc++, libgcc and its unwinder (libgcc_eh), the C runtime (crt*.o,
@@ -30,7 +30,7 @@ import struct
 import sys
 
 OWN_LAYERS = (
-    ("platform/main", "the program (platform/main)"),
+    ("main", "the program (main)"),
     ("platform/windows", "the Win32 layer (platform/windows)"),
     ("platform/form", "the form engine (platform/form)"),
     ("app", "the logic: app/"),

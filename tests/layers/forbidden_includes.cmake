@@ -10,7 +10,7 @@
 cmake_minimum_required(VERSION 3.20)
 set(tree ${PALVEX_WORK}/tree)
 file(REMOVE_RECURSE ${tree})
-foreach(folder app game display platform resources tests bench)
+foreach(folder main app game display platform resources tests bench)
   file(COPY ${PALVEX_SOURCE_DIR}/${folder} DESTINATION ${tree} FILES_MATCHING
        PATTERN "*.h" PATTERN "*.hpp" PATTERN "*.cpp" PATTERN "*.cc" PATTERN "*.c" PATTERN "*.rc"
        PATTERN "*.def" PATTERN "*.inc" PATTERN "*.in")
@@ -70,7 +70,7 @@ string(CONCAT climbs [[climbs (".." or "."), and a quoted name is looked up besi
        [[file first, past the layers' walls: name the header from the top of the tree, ]])
 string(CONCAT beside [[where a quoted name is looked up first, past the layers' walls: ]]
        [[name the header from the top of the tree, ]])
-string(CONCAT windows [[only platform/windows/ (the Win32 layer), platform/main/ (the program) ]]
+string(CONCAT windows [[only platform/windows/ (the Win32 layer), main/ (the program) ]]
        [[and the Windows programs among the tests and benchmarks may include Windows' headers]])
 set(display "display/ may use only platform/ (the seam)")
 set(form "platform/form/ may use only platform/ (the seam)")
@@ -140,7 +140,7 @@ expect(game/extra.h "#pragma once\n#include <windows.h>\n\n#include <windows.h>"
 # What the rules allow.
 expect(game/hotkey_toggle.cpp [[#include "app/tool_state.h"]] "")
 expect(platform/windows/form_window.cpp [[#include <commctrl.h>]] "")
-expect(platform/main/win_main.cpp [[#include "game/hotkey_toggle.h"]] "")
+expect(main/win_main.cpp [[#include "game/hotkey_toggle.h"]] "")
 expect(tests/wine/driver.cpp [[#include <tlhelp32.h>]] "")
 expect(tests/startup_test.cpp [[#include "platform/windows/win32_support.h"]] "")
 

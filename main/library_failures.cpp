@@ -27,7 +27,7 @@
 #include <new>
 #include <typeinfo>
 
-#include "platform/main/library_failure.h"
+#include "main/library_failure.h"
 
 namespace __gnu_cxx {
 // libstdc++'s own small formatter (%s, %zu and %%), which its out-of-range
