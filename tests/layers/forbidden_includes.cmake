@@ -2,7 +2,8 @@
 # of the tree, fails the check that the build runs first
 # (cmake/palvex_include_check.cmake), which names the rule broken on the
 # include's line; the tree as it is and the includes that the rules allow
-# pass it.
+# pass it. Each folder that the check reads has forbidden includes of its own
+# here, so that a check that skips one fails.
 #
 #   cmake -DPALVEX_SOURCE_DIR=TOP -DPALVEX_RULES=RULES -DPALVEX_WORK=DIR -P forbidden_includes.cmake
 #
@@ -90,8 +91,16 @@ expect(platform/windows/form_window.cpp [[#include <app/tool_state.h>]]
   [[platform/windows/form_window.cpp:1: includes <app/tool_state.h>: platform/windows/ may use ]]
   [[only platform/ (the seam), platform/form/ (the form engine), resources/resource.h and ]]
   [[resources/version.h]])
+expect(main/win_main.cpp [[#include "tests/fake/fake_platform.h"]]
+  [[main/win_main.cpp:1: includes "tests/fake/fake_platform.h": main/ may use only ]]
+  [[platform/ (the seam), platform/form/ (the form engine), platform/windows/ (the Win32 ]]
+  [[layer), app/ (the window), game/ (the toggle and the watcher), display/ (the display ]]
+  [[switcher), resources/maker_texts.h, resources/resource.h and resources/version.h]])
 expect(app/extra/notes.h [[#include "app/tool_state.h"]]
   [[app/extra/notes.h: in no layer: app/extra/ is no layer's folder (palvex_layer in ]]
+  [[CMakeLists.txt)]])
+expect(main/extra/notes.h [[#include "app/tool_state.h"]]
+  [[main/extra/notes.h: in no layer: main/extra/ is no layer's folder (palvex_layer in ]]
   [[CMakeLists.txt)]])
 
 # An include climbs, or is found beside the including file: each line breaks
@@ -118,6 +127,14 @@ expect(platform/dpi.h [[#include "form/form_layout.h"]]
 expect(tests/startup_test.cpp [[#include "./fake/fake_platform.h"]]
   [[tests/startup_test.cpp:1: includes "./fake/fake_platform.h": ]]
   ${climbs} [["tests/fake/fake_platform.h"]])
+expect(bench/logic/tick_driver.cpp [[#include "../../app/tool_state.h"]]
+  [[bench/logic/tick_driver.cpp:1: includes "../../app/tool_state.h": ]]
+  ${climbs} [["app/tool_state.h"]])
+expect(resources/app.rc [[#include "resource.h"]]
+  [[resources/app.rc:1: includes "resource.h": is found beside the including file, as ]]
+  [[resources/resource.h, ]] ${beside} [["resources/resource.h"]])
+expect(main/win_main.cpp [[#include "../app/tool_window.h"]]
+  [[main/win_main.cpp:1: includes "../app/tool_window.h": ]] ${climbs} [["app/tool_window.h"]])
 
 # Windows' headers outside the Win32 layer and the program, in any spelling.
 expect(game/hotkey_toggle.cpp [[#include <windows.h>]]
@@ -132,6 +149,10 @@ expect(display/display_mode_switcher.cpp [[#  include "processthreadsapi.h"]]
   [[display/display_mode_switcher.cpp:1: includes "processthreadsapi.h": ]] ${windows})
 expect(tests/fake/fake_platform.h [[#include <commctrl.h>]]
   [[tests/fake/fake_platform.h:1: includes <commctrl.h>: ]] ${windows})
+expect(bench/logic/lean_platform.cpp [[#include <windows.h>]]
+  [[bench/logic/lean_platform.cpp:1: includes <windows.h>: ]] ${windows})
+expect(resources/resource.h [[#include <winuser.h>]]
+  [[resources/resource.h:1: includes <winuser.h>: ]] ${windows})
 # Each line by its number, the same include twice as well.
 expect(game/extra.h "#pragma once\n#include <windows.h>\n\n#include <windows.h>"
   [[game/extra.h:2: includes <windows.h>: ]] ${windows} "\n"
@@ -142,6 +163,7 @@ expect(game/hotkey_toggle.cpp [[#include "app/tool_state.h"]] "")
 expect(platform/windows/form_window.cpp [[#include <commctrl.h>]] "")
 expect(main/win_main.cpp [[#include "game/hotkey_toggle.h"]] "")
 expect(tests/wine/driver.cpp [[#include <tlhelp32.h>]] "")
+expect(bench/wine/startup_timer.cpp [[#include <psapi.h>]] "")
 expect(tests/startup_test.cpp [[#include "platform/windows/win32_support.h"]] "")
 
 if(failures)
