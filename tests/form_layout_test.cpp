@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <set>
 #include <string>
 
 #include "app/form1_design.h"
+#include "platform/form/link_press.h"
 
 namespace palvex {
 namespace {
@@ -265,7 +268,8 @@ TEST(FormLayout, Form1sLabelLinesFitAndKeepPunctuationInPlace) {
 }
 
 // A general design: a panel inside a panel, listed before it, with a linked
-// label that has a tooltip, partly under another label.
+// label that has a tooltip, partly under another label, and a label with only a
+// tooltip on the outer panel.
 constexpr ControlDesign kNested[] = {
     ControlDesign{.id = ControlId::C2,
                   .kind = ControlKind::Panel,
@@ -287,6 +291,13 @@ constexpr ControlDesign kNested[] = {
                   .tabIndex = 2,
                   .link = true,
                   .tooltip = "tip"},
+    ControlDesign{.id = ControlId::Label1,
+                  .kind = ControlKind::Label,
+                  .parent = ControlId::Frame1,
+                  .bounds = {300, 900, 600, 150},
+                  .text = "y",
+                  .tabIndex = 4,
+                  .tooltip = "only a tip"},
     ControlDesign{.id = ControlId::Frame1,
                   .kind = ControlKind::Panel,
                   .bounds = {150, 300, 3000, 1500},
@@ -316,10 +327,34 @@ TEST(FormLayout, ContainersHoldLabelsWithLinksAndTooltipsAtAnyDepth) {
     EXPECT_EQ(Narrow(label.lines[1].text), "六七八九十");
     EXPECT_EQ(Text(label.lines[1].rect), Text({10, 23, 70, 36}));
 
-    const auto regions = layout.HoverRegions();
-    ASSERT_EQ(regions.size(), 1u);
-    EXPECT_EQ(regions[0].surface, ControlId::C2);
-    EXPECT_EQ(regions[0].tooltip, u"tip");
+    // Each label answers the mouse over its own rectangle, in its own
+    // surface's coordinates, which are not the form's: the tooltips are
+    // registered with the panels' windows.
+    struct Region {
+        ControlId label;
+        ControlId surface;
+        PixelRect rect;
+        bool link;
+        std::u16string_view tooltip;
+    };
+    const Region expected[] = {
+        {ControlId::Label5, ControlId::C2, {10, 10, 70, 40}, true, u"tip"},
+        {ControlId::Label1, ControlId::Frame1, {20, 60, 60, 70}, false, u"only a tip"},
+    };
+    const auto check = [&](const std::vector<HoverRegion>& regions, const char* which) {
+        SCOPED_TRACE(which);
+        ASSERT_EQ(regions.size(), std::size(expected));
+        for (std::size_t i = 0; i < regions.size(); ++i) {
+            EXPECT_EQ(regions[i].label, expected[i].label);
+            EXPECT_EQ(regions[i].surface, expected[i].surface);
+            EXPECT_EQ(Text(regions[i].rect), Text(expected[i].rect));
+            EXPECT_EQ(regions[i].link, expected[i].link);
+            EXPECT_EQ(regions[i].tooltip, expected[i].tooltip);
+        }
+    };
+    check(layout.HoverRegions(), "where the mouse makes a label answer");
+    check(ToolTipRegions(layout), "the tooltips' regions");
+    EXPECT_EQ(Text(layout.Find(ControlId::Label1)->formRect), Text({30, 80, 70, 90}));
     // Label2 lies over Label5's top-left corner and is no link.
     EXPECT_EQ(layout.LinkAt(ControlId::C2, 15, 15), std::nullopt);
     EXPECT_EQ(layout.LinkAt(ControlId::C2, 50, 30), ControlId::Label5);
