@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/form/focus_order.h"
 #include "platform/form/link_press.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/fake/started_tool.h"
 
 namespace palvex {
 namespace {
@@ -120,6 +122,50 @@ TEST(FormKeys, EnterPressesTheEnabledDefaultButtonAndOtherKeysGoToTheControl) {
         EXPECT_EQ(outcome.taken, c.expected.taken) << c.name;
         EXPECT_STREQ(Name(outcome.focus), Name(c.expected.focus)) << c.name;
         EXPECT_STREQ(Name(outcome.press), Name(c.expected.press)) << c.name;
+    }
+}
+
+// Form1 opens with the focus on Command3, its default button: Enter, from
+// whichever control has the focus, and a Space before the focus has moved both
+// press Command3, and the tool minimizes. With the focus or the default on C1
+// they would tick C1, and a Space would turn off the desktop's restore.
+TEST(FormKeys, Form1OpensOnCommand3AndEnterOrASpaceThereMinimizesTheTool) {
+    const FormDesign& design = Form1Design();
+    const std::vector<FocusStop> stops = Form1Stops();
+    // The default button as the window hands it to OnFormKey: its stop, as it is now.
+    const auto stop = std::find_if(stops.begin(), stops.end(), [&](const FocusStop& s) {
+        return s.control == design.defaultButton;
+    });
+    ASSERT_NE(stop, stops.end()) << Name(design.defaultButton) << " takes no focus";
+    EXPECT_TRUE(std::any_of(stops.begin(), stops.end(),
+                            [&](const FocusStop& s) {
+                                return s.control == design.initialFocus && s.enabled && s.visible;
+                            }))
+        << Name(design.initialFocus) << " cannot take the first focus";
+
+    struct Case {
+        const char* name;
+        KeyDown key;
+        ControlId focus;
+    };
+    const Case cases[] = {
+        {"Enter at the start", {FormKey::Enter}, design.initialFocus},
+        {"Enter with the focus on Text1", {FormKey::Enter}, ControlId::Text1},
+        {"Enter with the focus on C1", {FormKey::Enter}, ControlId::C1},
+        {"a Space at the start", {FormKey::Other}, design.initialFocus},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KeyOutcome outcome = OnFormKey(c.key, stops, c.focus, *stop);
+        // A key the form does not take goes to the control with the focus, and
+        // a Space clicks a button or a check box.
+        const std::optional<ControlId> pressed = outcome.taken ? outcome.press : c.focus;
+        EXPECT_STREQ(Name(pressed), "Command3");
+
+        fake::StartedTool tool;
+        tool.Start({TimerId::Timer1});
+        if (pressed) tool.platform.Click(*pressed);
+        EXPECT_EQ(tool.platform.formState, WindowState::Minimized);
     }
 }
 
