@@ -128,7 +128,8 @@ int ToolProcesses() {
 // The figures that are to stay flat
 
 struct Figures {
-    DWORD gdi = 0, user = 0;
+    ToolObjects objects;  // as the tests' hook counts them inside the tool
+    bool objectsCounted = false;
     DWORD handles = 0;   // every handle of the tool's process
     DWORD wineKeys = 0;  // of them, Wine's display-device keys (see HandleCensus)
     SIZE_T workingSetKb = 0, privateKb = 0;
@@ -221,10 +222,9 @@ void SampleMemory(HANDLE process, Figures& figures) {
     }
 }
 
-Figures Sample(HANDLE process) {
+Figures Sample(HANDLE process, HWND form) {
     Figures figures;
-    figures.gdi = GetGuiResources(process, GR_GDIOBJECTS);
-    figures.user = GetGuiResources(process, GR_USEROBJECTS);
+    figures.objectsCounted = CountToolObjects(form, figures.objects);
     ProcessHandles census;
     if (HandleCensus(GetProcessId(process), census)) {
         figures.handles = census.total;
@@ -235,8 +235,8 @@ Figures Sample(HANDLE process) {
 }
 
 std::string FiguresText(const Figures& f) {
-    return "GDI " + std::to_string(f.gdi) + ", USER " + std::to_string(f.user) + ", handles " +
-           std::to_string(f.handles) + " (" + std::to_string(f.wineKeys) +
+    return (f.objectsCounted ? ToolObjectsText(f.objects) : "GDI and USER objects not counted") +
+           ", handles " + std::to_string(f.handles) + " (" + std::to_string(f.wineKeys) +
            " of them Wine's display-device keys), working set " + std::to_string(f.workingSetKb) +
            " kB, private " + std::to_string(f.privateKb) + " kB";
 }
@@ -250,13 +250,10 @@ std::string FiguresText(const Figures& f) {
 // moments; memory moves by a megabyte either way from one sample to the next
 // (Wine's heaps, the pages of the libraries a display switch touches), so it
 // is compared as the median of a minute's samples at each end (MemoryTrend).
-// A figure that Wine reports as 0 at both ends is not reported at all (Wine
-// has no count of GDI and USER objects): it is noted, not checked;
-// scripts/soak checks the resident memory that Linux reports for the tool's
-// process in the same way. A figure that Wine
-// reports as 0 at both ends is not reported at all (Wine has no count of GDI and USER objects): it
-// is noted, not checked; scripts/soak checks the resident memory that Linux reports for the tool's
-// process.
+// The GDI and USER objects are the tests' hook's counts inside the tool
+// (Wine's GetGuiResources answers 0 for every process). A figure that Wine
+// reports as 0 at both ends is noted, not checked; scripts/soak checks the
+// resident memory that Linux reports for the tool's process in the same way.
 constexpr DWORD kObjectSlack = 8;
 constexpr SIZE_T kMemorySlackKb = 2048;
 // The working set (and the resident memory scripts/soak reads) goes on
@@ -1122,8 +1119,11 @@ std::string Soak::FiguresNote(const Figures& start, const Figures& end) const {
            " dpi_iconic=" + std::to_string(dpiIconic_ + dpiInPress_) +
            " dpi_in_press=" + std::to_string(dpiInPress_) +
            " dpi_question=" + std::to_string(dpiQuestion_) +
-           " size_checks=" + std::to_string(sizeChecks_) + " gdi=" + pair(start.gdi, end.gdi) +
-           " user=" + pair(start.user, end.user) +
+           " size_checks=" + std::to_string(sizeChecks_) +
+           (start.objectsCounted && end.objectsCounted
+                ? " gdi=" + pair(start.objects.gdi, end.objects.gdi) +
+                      " user=" + pair(start.objects.user, end.objects.user)
+                : "") +
            " handles=" + pair(start.ownHandles(), end.ownHandles()) +
            " wine_keys=" + pair(start.wineKeys, end.wineKeys) +
            " working_set_kb=" + pair(start.workingSetKb, end.workingSetKb) +
@@ -1172,7 +1172,7 @@ void Soak::Finish(Figures start, const MemoryTrend& memory) {
         HookCounts(form_) + "; " + std::to_string(requested) + " of the driver's changes; " +
             std::to_string(sizeChecks_) + " sizes checked");
 
-    Figures end = Sample(query_);
+    Figures end = Sample(query_, form_);
     report_.Note("soak: figures at the end: " + FiguresText(end));
     memory.AtStart(start);
     memory.AtEnd(end);
@@ -1181,8 +1181,14 @@ void Soak::Finish(Figures start, const MemoryTrend& memory) {
                  " samples 5 s apart: working set " + std::to_string(start.workingSetKb) + " -> " +
                  std::to_string(end.workingSetKb) + " kB, private " +
                  std::to_string(start.privateKb) + " -> " + std::to_string(end.privateKb) + " kB");
-    CheckFlat<DWORD>(report_, "GDI objects", start.gdi, end.gdi, kObjectSlack, "");
-    CheckFlat<DWORD>(report_, "USER objects", start.user, end.user, kObjectSlack, "");
+    if (report_.Check(start.objectsCounted && end.objectsCounted,
+                      "the tests' hook counts the tool's GDI and USER objects after the warm-up "
+                      "and at the end",
+                      std::string(start.objectsCounted ? "" : "none after the warm-up; ") +
+                          (end.objectsCounted ? "" : "none at the end"))) {
+        CheckObjectsFlat(report_, start.objects, end.objects, static_cast<int>(kObjectSlack),
+                         " at the end against after the warm-up");
+    }
     CheckFlat<DWORD>(report_, "handles (besides Wine's display-device keys)", start.ownHandles(),
                      end.ownHandles(), kObjectSlack, "");
     ProcessHandles driver;
@@ -1216,7 +1222,7 @@ void Soak::Run() {
                  std::to_string(seed) + "), " + std::to_string(static_cast<int>(seconds)) +
                  " s, warm-up " + std::to_string(static_cast<int>(warmUp)) + " s");
     if (!SetUp()) return;
-    report_.Note("soak: figures when set up: " + FiguresText(Sample(query_)));
+    report_.Note("soak: figures when set up: " + FiguresText(Sample(query_, form_)));
 
     const ULONGLONG startedAt = startedAt_ = GetTickCount64();
     const ULONGLONG endAt = startedAt + static_cast<ULONGLONG>(seconds * 1000);
@@ -1231,7 +1237,7 @@ void Soak::Run() {
     MemoryTrend memory;
     const auto warmUpOver = [&] {
         warm = true;
-        start = Sample(query_);
+        start = Sample(query_, form_);
         memory.Add(start);
         nextMemoryAt = GetTickCount64() + MemoryTrend::kIntervalMs;
         // scripts/soak takes its resident-memory samples at start from here on.
@@ -1257,7 +1263,7 @@ void Soak::Run() {
             report_.Note("soak: after " + std::to_string((now - startedAt) / 1000) + " s, " +
                          std::to_string(presses_) + " presses (" + std::to_string(handled_) +
                          " handled), " + std::to_string(closed_ + killed_) + " restarts; " +
-                         FiguresText(Sample(query_)));
+                         FiguresText(Sample(query_, form_)));
         }
         // The player's pause before the next thing.
         Idle(static_cast<DWORD>(Random(150, 1500)));
