@@ -401,7 +401,9 @@ void RunDpi(Context& context) {
 // desktop's 1024 x 768 and 96 at 800 x 600, while the tool window is
 // minimized. 20 F9 cycles with the Direct3D 9 game, each press checked as in
 // the full-screen scenarios, then one more F9 minimizes the game and the tool
-// is restored: laid out at 144 dpi, its size held by the size lock.
+// is restored: laid out at 144 dpi, its size held by the size lock. Its GDI
+// and USER objects, counted by the tests' hook inside it, do not grow over
+// the presses.
 void RunDpiSwitches(Context& context) {
     Report& report = context.report;
     SetProcessDPIAware();
