@@ -46,6 +46,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import types
 
 # Targets.
 CPU_TO_LIMIT = 1.05
@@ -741,22 +742,12 @@ def size_section(w, size, previous, commit):
     w("<!-- %s %s -->" % (SIZE_MARK, json.dumps(record, sort_keys=True, separators=(",", ":"))))
     w("")
 
-
-def main():
-    if len(sys.argv) not in (4, 5) or (len(sys.argv) == 5 and not sys.argv[4].isdigit()):
-        sys.exit(__doc__)
-    work, page, png = sys.argv[1:4]
-    presses = int(sys.argv[4]) if len(sys.argv) == 5 else MIN_PRESSES
-    machine = [line.split(": ", 1) for line in read_lines(os.path.join(work, "machine.txt"))]
-    commands = read_lines(os.path.join(work, "commands.txt"))
-    status = read_lines(os.path.join(work, "status.txt"))
-    sizes = dict(line.split() for line in read_lines(os.path.join(work, "sizes.txt")))
-    idle = Idle(read_lines(os.path.join(work, "wine", "idle.txt")))
-    startup = {}  # program -> [(round, cycle, ms)]
-    for line in read_lines(os.path.join(work, "wine", "startup.txt")):
-        f = line.split()
-        if len(f) == 4:
-            startup.setdefault(f[2], []).append((int(f[0]), int(f[1]), float(f[3])))
+def read_reactions(work):
+    """The reaction times, by the tool and by the limit: from the key-down, and
+    beside them (the *_tick dicts) from the tick that first saw F9 down, of the
+    GDI stand-in (direction -> [ms]) and of the full-screen ones (kind ->
+    direction -> [ms]); and the limit's calls (kind -> direction -> [(switch,
+    calls)])."""
     # Key-down figures by stand-in and direction, and beside them (the *_tick
     # dicts) the same presses from the tick that first saw F9 down.
     fullscreen, fullscreen_tick = {}, {}  # kind -> direction -> [ms]
@@ -787,15 +778,15 @@ def main():
         if len(f) == 4 and f[1] in ("minimize", "show"):
             limit_calls.setdefault(f[0], {}).setdefault(f[1], []).append((float(f[2]),
                                                                           float(f[3])))
-    load = [line.split() for line in read_lines(os.path.join(work, "load.txt"))]
-    size_path = os.path.join(work, "size.json")
-    size = json.load(open(size_path, encoding="utf-8")) if os.path.exists(size_path) else None
-    previous = previous_breakdown(page)
-    logic_path = os.path.join(work, "logic", "logic.md")
-    logic = open(logic_path, encoding="utf-8").read().strip() if os.path.exists(logic_path) else None
+    return types.SimpleNamespace(
+        times=times, limit_times=limit_times, times_tick=times_tick,
+        limit_times_tick=limit_times_tick, fullscreen=fullscreen, fullscreen_tick=fullscreen_tick,
+        limit_fullscreen=limit_fullscreen, limit_fullscreen_tick=limit_fullscreen_tick,
+        limit_calls=limit_calls)
 
-    out = []
-    w = out.append
+
+def intro_section(w, status):
+    """The page's title, what measured it, and the steps that failed."""
     w("# Performance")
     w("")
     w("Measured by `scripts/bench`, which wrote this page: PalvexCF.exe as a whole under Wine, "
@@ -817,6 +808,8 @@ def main():
             w("- " + line)
         w("")
 
+
+def machine_section(w, machine, load, commands):
     w("## The machine")
     w("")
     w("| | |")
@@ -848,7 +841,10 @@ def main():
     w("```")
     w("")
 
-    # ---- the exe under Wine
+
+def idle_section(w, work, idle, startup, sizes):
+    """The exe under Wine beside the reference programs: idle CPU, memory,
+    start-up and size, each round in a fold."""
     w("## The exe under Wine, idle, with no game window")
     w("")
     rounds = len(idle.rounds.get("tool", []))
@@ -1004,11 +1000,9 @@ def main():
         w("</details>")
         w("")
 
-    size_section(w, size, previous, dict(machine).get("commit"))
 
-    # ---- reaction
-    w("## Reaction to F9 under Wine")
-    w("")
+def reaction_intro(w, commands):
+    """How the presses are made and timed, and the stand-ins."""
     w("Before each key-down (`SendInput`) the driver pauses at random (0 to 299 ms in "
       "every reaction scenario), so that presses fall anywhere in the tool's 100 ms poll, then polls every "
       "millisecond. F9 is held and released as in the F9 tests, and the driver waits for the "
@@ -1059,19 +1053,13 @@ def main():
       "(`tests/wine/scenario_fullscreen.cpp`: the device lost and reset, the display's mode, "
       "the delayed click, the click on the game).")
     w("")
-    fullscreen_info = read_lines(os.path.join(work, "fullscreen.txt"))
-    series = [("GDI", times)]
-    for kind, title in FULLSCREEN:
-        series.append((title, fullscreen.get(kind, {})))
-    missing = [title for title, t in series[1:] if not any(t.values())]
+
+
+def reaction_table(w, series, limits, ticked, kinds, limit_calls, presses):
+    """The reaction rows, the tool beside the limit. Returns the rows with
+    fewer than presses figures ("stand-in direction"), the rows' interval
+    half-widths and the tool's figures for players."""
     short = []  # "stand-in direction" with fewer than presses figures
-    limits = {"GDI": limit_times}
-    ticked = {"GDI": (times_tick, limit_times_tick)}
-    kinds = {"GDI": "gdi"}
-    for kind, title in FULLSCREEN:
-        limits[title] = limit_fullscreen.get(kind, {})
-        ticked[title] = (fullscreen_tick.get(kind, {}), limit_fullscreen_tick.get(kind, {}))
-        kinds[title] = kind
     w("| stand-in | direction | presses, tool + limit | from the key-down: median, tool / "
       "limit (ms) | ratio (90 % interval) | from the tick: median, tool / limit (ms) | ratio "
       "(90 % interval) | target | |")
@@ -1124,6 +1112,11 @@ def main():
             players.append((title, label, med, p95, mx, lmed, calls, title == "GDI" and
                             direction == "minimize"))
     w("")
+    return short, widths, players
+
+
+def interval_widths(w, widths, presses):
+    """Why the rows were decided with that many presses."""
     if widths:
         widest = max(widths, key=lambda x: x[1])
         tick_half = statistics.median(x[1] for x in widths)
@@ -1155,6 +1148,10 @@ def main():
       "logic's table below (well under a microsecond); the rest of a figure from the tick is "
       "Wine's and the game's own time, which falls on both programs alike.")
     w("")
+
+
+def players_table(w, players):
+    """The tool's absolute figures, and what the limit's median is made of."""
     if players:
         w("For players, the tool's absolute figures, and what the limit's median is made of "
           "(ms). *The poll*: a key-down waits for the next look at F9, 0 to 100 ms, half a "
@@ -1184,6 +1181,34 @@ def main():
                 w("| %s | %s | %.1f / %.1f / %.1f | %.1f | %.0f | | | |"
                   % (title, label, med, p95, mx, lmed, poll))
         w("")
+
+
+def reaction_section(w, work, r, presses, png, commands):
+    """The reaction to F9 under Wine beside the reaction limit, its histogram
+    in png. Returns the rows with fewer than presses figures."""
+    times, times_tick, limit_times, limit_times_tick = (r.times, r.times_tick, r.limit_times,
+                                                        r.limit_times_tick)
+    fullscreen, fullscreen_tick = r.fullscreen, r.fullscreen_tick
+    limit_fullscreen, limit_fullscreen_tick = r.limit_fullscreen, r.limit_fullscreen_tick
+    w("## Reaction to F9 under Wine")
+    w("")
+    reaction_intro(w, commands)
+    series = [("GDI", times)]
+    for kind, title in FULLSCREEN:
+        series.append((title, fullscreen.get(kind, {})))
+    missing = [title for title, t in series[1:] if not any(t.values())]
+    limits = {"GDI": limit_times}
+    ticked = {"GDI": (times_tick, limit_times_tick)}
+    kinds = {"GDI": "gdi"}
+    for kind, title in FULLSCREEN:
+        limits[title] = limit_fullscreen.get(kind, {})
+        ticked[title] = (fullscreen_tick.get(kind, {}), limit_fullscreen_tick.get(kind, {}))
+        kinds[title] = kind
+    short, widths, players = reaction_table(w, series, limits, ticked, kinds, r.limit_calls,
+                                            presses)
+    interval_widths(w, widths, presses)
+    players_table(w, players)
+    fullscreen_info = read_lines(os.path.join(work, "fullscreen.txt"))
     if missing:
         w("**Missing: the reaction times of the %s stand-in%s.** %s"
           % (", ".join(missing), "" if len(missing) == 1 else "s",
@@ -1215,8 +1240,10 @@ def main():
     else:
         w("*No reaction times: see the failed steps above.*")
         w("")
+    return short
 
-    # ---- logic
+
+def logic_section(w, logic):
     w("## The logic, natively")
     w("")
     if logic:
@@ -1225,6 +1252,9 @@ def main():
         w("*`bench/logic/run` wrote no `logic.md` in this run (see the failed steps above): "
           "no native figures of the logic.*")
     w("")
+
+
+def quoted_figures(w, machine, fullscreen, sizes):
     # What other pages quote from this one (bench/quote_figures.py writes it
     # into them): the tool's full-screen medians, its size, the commit.
     medians = [statistics.median(v) for kind, _ in FULLSCREEN
@@ -1237,6 +1267,40 @@ def main():
         quoted["exe_kib"] = "%.1f" % (int(sizes["tool"]) / 1024)
     w("<!-- quoted-figures %s -->" % json.dumps(quoted, sort_keys=True))
     w("")
+
+
+def main():
+    if len(sys.argv) not in (4, 5) or (len(sys.argv) == 5 and not sys.argv[4].isdigit()):
+        sys.exit(__doc__)
+    work, page, png = sys.argv[1:4]
+    presses = int(sys.argv[4]) if len(sys.argv) == 5 else MIN_PRESSES
+    machine = [line.split(": ", 1) for line in read_lines(os.path.join(work, "machine.txt"))]
+    commands = read_lines(os.path.join(work, "commands.txt"))
+    status = read_lines(os.path.join(work, "status.txt"))
+    sizes = dict(line.split() for line in read_lines(os.path.join(work, "sizes.txt")))
+    idle = Idle(read_lines(os.path.join(work, "wine", "idle.txt")))
+    startup = {}  # program -> [(round, cycle, ms)]
+    for line in read_lines(os.path.join(work, "wine", "startup.txt")):
+        f = line.split()
+        if len(f) == 4:
+            startup.setdefault(f[2], []).append((int(f[0]), int(f[1]), float(f[3])))
+    load = [line.split() for line in read_lines(os.path.join(work, "load.txt"))]
+    size_path = os.path.join(work, "size.json")
+    size = json.load(open(size_path, encoding="utf-8")) if os.path.exists(size_path) else None
+    previous = previous_breakdown(page)
+    logic_path = os.path.join(work, "logic", "logic.md")
+    logic = open(logic_path, encoding="utf-8").read().strip() if os.path.exists(logic_path) else None
+
+    out = []
+    w = out.append
+    intro_section(w, status)
+    machine_section(w, machine, load, commands)
+    idle_section(w, work, idle, startup, sizes)
+    size_section(w, size, previous, dict(machine).get("commit"))
+    r = read_reactions(work)
+    short = reaction_section(w, work, r, presses, png, commands)
+    logic_section(w, logic)
+    quoted_figures(w, machine, r.fullscreen, sizes)
     with open(page, "w", encoding="utf-8") as f:
         f.write("\n".join(out))
     if short:

@@ -38,7 +38,14 @@
 // kPropStartedCommandLine, before the call goes on to Windows'. A process
 // that Windows has started cannot always be read from the driver: a 32-bit
 // process of Wine has no way into a 64-bit one's memory.
+//
+// PalvexTest_CountObjects, posted to the tool window, makes PalvexDpiHook
+// count the GDI and USER objects that the tool's process holds (Wine's
+// GetGuiResources answers 0 for every process) and leave the counts in
+// kPropGdi* and kPropUser*, the request's wParam last (see CountObjects).
 #include <windows.h>
+// After windows.h, which it needs:
+#include <tlhelp32.h>
 
 #include "tests/wine/import_slot.h"
 
@@ -193,6 +200,113 @@ bool IsToolWindow(HWND window) {
     return GetClassNameW(window, name, 32) && lstrcmpW(name, L"PalvexCF_Form1") == 0;
 }
 
+// ---------------------------------------------------------------------------
+// The process's live GDI and USER objects, counted where they live
+
+// GDI objects: all, and of them the device contexts and the fonts. USER
+// objects: all, and of them the windows, the menus and the cursors and icons.
+// The request's wParam last.
+constexpr wchar_t kPropGdiObjects[] = L"PalvexTest_GdiObjects";
+constexpr wchar_t kPropGdiDcs[] = L"PalvexTest_GdiDcs";
+constexpr wchar_t kPropGdiFonts[] = L"PalvexTest_GdiFonts";
+constexpr wchar_t kPropUserObjects[] = L"PalvexTest_UserObjects";
+constexpr wchar_t kPropUserWindows[] = L"PalvexTest_UserWindows";
+constexpr wchar_t kPropUserMenus[] = L"PalvexTest_UserMenus";
+constexpr wchar_t kPropUserCursors[] = L"PalvexTest_UserCursors";
+constexpr wchar_t kPropObjectsSerial[] = L"PalvexTest_ObjectsSerial";
+
+struct GdiCount {
+    int all = 0, dcs = 0, fonts = 0;
+};
+
+// Wine keeps the process's GDI objects in a table of its own, a handle being
+// its slot (the low word) and the slot's generation (the high word), and takes
+// a handle of generation 0 for whatever the slot holds: every slot is asked
+// GetObjectType, stock objects and the cached DCs of windows included.
+GdiCount CountGdiObjects() {
+    GdiCount count;
+    for (UINT_PTR slot = 1; slot <= 0xFFFF; ++slot) {
+        const DWORD type = GetObjectType(reinterpret_cast<HGDIOBJ>(slot));
+        if (type == 0) continue;
+        ++count.all;
+        if (type == OBJ_DC || type == OBJ_MEMDC) ++count.dcs;
+        if (type == OBJ_FONT) ++count.fonts;
+    }
+    return count;
+}
+
+struct UserCount {
+    int windows = 0, menus = 0, cursors = 0;
+    int all() const { return windows + menus + cursors; }
+};
+
+BOOL CALLBACK CountWindow(HWND, LPARAM counter) {
+    ++*reinterpret_cast<int*>(counter);
+    return TRUE;
+}
+
+BOOL CALLBACK CountWindowAndChildren(HWND window, LPARAM counter) {
+    ++*reinterpret_cast<int*>(counter);
+    EnumChildWindows(window, CountWindow, counter);
+    return TRUE;
+}
+
+// The windows of every thread of the process, top-level and child.
+int CountWindows() {
+    int count = 0;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) {
+            EnumThreadWindows(entry.th32ThreadID, CountWindowAndChildren,
+                              reinterpret_cast<LPARAM>(&count));
+        }
+    }
+    CloseHandle(snapshot);
+    return count;
+}
+
+// Wine keeps the process's own USER objects in a table in the process, a
+// handle being 0x20 plus twice its slot (the low word) and its generation
+// (the high word), and takes generation 0 for whatever the slot holds, as
+// for GDI: each slot is asked whether it holds a menu (GetMenuInfo) or a
+// cursor or icon (GetCursorFrameInfo, which user32 exports under no header),
+// neither of which asks the server about a slot the process does not own.
+UserCount CountUserObjects() {
+    using FrameInfo = HCURSOR(WINAPI*)(HCURSOR, DWORD, DWORD, DWORD*, DWORD*);
+    static const auto frameInfo = reinterpret_cast<FrameInfo>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetCursorFrameInfo")));
+    UserCount count;
+    count.windows = CountWindows();
+    for (UINT_PTR handle = 0x20; handle <= 0xFFEE; handle += 2) {
+        MENUINFO menu{};
+        menu.cbSize = sizeof menu;
+        if (GetMenuInfo(reinterpret_cast<HMENU>(handle), &menu)) ++count.menus;
+        DWORD rate = 0, steps = 0;
+        if (frameInfo && frameInfo(reinterpret_cast<HCURSOR>(handle), 0, 0, &rate, &steps)) {
+            ++count.cursors;
+        }
+    }
+    if (!frameInfo || count.windows < 0) count.cursors = count.windows = -1;
+    return count;
+}
+
+// -1 for a count that could not be made.
+void CountObjects(HWND window, int serial) {
+    const GdiCount gdi = CountGdiObjects();
+    const UserCount user = CountUserObjects();
+    SetNumber(window, kPropGdiObjects, gdi.all);
+    SetNumber(window, kPropGdiDcs, gdi.dcs);
+    SetNumber(window, kPropGdiFonts, gdi.fonts);
+    SetNumber(window, kPropUserObjects, user.windows < 0 ? -1 : user.all());
+    SetNumber(window, kPropUserWindows, user.windows);
+    SetNumber(window, kPropUserMenus, user.menus);
+    SetNumber(window, kPropUserCursors, user.cursors);
+    SetNumber(window, kPropObjectsSerial, serial);
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) LRESULT CALLBACK
@@ -220,6 +334,10 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK
             SendDpiChanged(message.hwnd, dpi,
                            ScaledRect(message.hwnd, dpi, static_cast<SHORT>(LOWORD(message.lParam)),
                                       static_cast<SHORT>(HIWORD(message.lParam))));
+            message.message = WM_NULL;
+        } else if (message.hwnd &&
+                   message.message == RegisterWindowMessageW(L"PalvexTest_CountObjects")) {
+            CountObjects(message.hwnd, static_cast<int>(message.wParam));
             message.message = WM_NULL;
         } else if (message.hwnd &&
                    message.message == RegisterWindowMessageW(L"PalvexTest_WatchStarts")) {

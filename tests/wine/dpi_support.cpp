@@ -96,6 +96,40 @@ int RequestedDpiChangesHandled(HWND form) {
     return handled - HookNumber(form, L"PalvexTest_DisplayDpiChanges");
 }
 
+bool CountToolObjects(HWND form, ToolObjects& objects) {
+    const int serial = HookNumber(form, L"PalvexTest_ObjectsSerial") + 1;
+    PostMessageW(form, RegisterWindowMessageW(L"PalvexTest_CountObjects"),
+                 static_cast<WPARAM>(serial), 0);
+    if (!PollUntil([&] { return HookNumber(form, L"PalvexTest_ObjectsSerial") == serial; }, 5000)) {
+        return false;
+    }
+    objects.gdi = HookNumber(form, L"PalvexTest_GdiObjects");
+    objects.dcs = HookNumber(form, L"PalvexTest_GdiDcs");
+    objects.fonts = HookNumber(form, L"PalvexTest_GdiFonts");
+    objects.user = HookNumber(form, L"PalvexTest_UserObjects");
+    objects.windows = HookNumber(form, L"PalvexTest_UserWindows");
+    objects.menus = HookNumber(form, L"PalvexTest_UserMenus");
+    objects.cursors = HookNumber(form, L"PalvexTest_UserCursors");
+    return objects.gdi > 0 && objects.user > 0;
+}
+
+std::string ToolObjectsText(const ToolObjects& o) {
+    return "GDI " + std::to_string(o.gdi) + " (" + std::to_string(o.dcs) + " DCs, " +
+           std::to_string(o.fonts) + " fonts), USER " + std::to_string(o.user) + " (" +
+           std::to_string(o.windows) + " windows, " + std::to_string(o.menus) + " menus, " +
+           std::to_string(o.cursors) + " cursors and icons)";
+}
+
+void CheckObjectsFlat(Report& report, const ToolObjects& start, const ToolObjects& end, int slack,
+                      const std::string& over) {
+    const std::string detail = "from " + ToolObjectsText(start) + " to " + ToolObjectsText(end);
+    const std::string most = " (at most " + std::to_string(slack) + " more)";
+    report.Note("the tool's objects" + over + ": " + detail);
+    report.Check(end.gdi <= start.gdi + slack, "the tool's GDI objects flat" + over + most, detail);
+    report.Check(end.user <= start.user + slack, "the tool's USER objects flat" + over + most,
+                 detail);
+}
+
 DpiHooks::~DpiHooks() {
     for (HHOOK hook : {requests_, display_}) {
         if (hook) UnhookWindowsHookEx(hook);

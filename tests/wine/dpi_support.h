@@ -43,6 +43,23 @@ bool ChangeDpiScaled(Report& report, HWND form, int dpi, int dx, int dy, const s
 // of the hooks' but those sent at display changes.
 int RequestedDpiChangesHandled(HWND form);
 
+// The GDI and USER objects that the tool's process holds, as the hook counts
+// them inside it (Wine's GetGuiResources answers 0 for every process): all,
+// and of them the ones a leak is likeliest among.
+struct ToolObjects {
+    int gdi = 0, dcs = 0, fonts = 0;
+    int user = 0, windows = 0, menus = 0, cursors = 0;
+};
+// Asks the hook for the counts; false when it has not answered within 5 s or
+// could not count.
+bool CountToolObjects(HWND form, ToolObjects& objects);
+// "GDI 40 (3 DCs, 9 fonts), USER 12 (10 windows, 1 menus, 1 cursors and icons)"
+std::string ToolObjectsText(const ToolObjects& objects);
+// The checks that neither count grew by more than slack from start to end:
+// "the tool's GDI objects flat" and "the tool's USER objects flat", followed by over.
+void CheckObjectsFlat(Report& report, const ToolObjects& start, const ToolObjects& end, int slack,
+                      const std::string& over);
+
 // The tests' hooks in the tool's thread: the one that turns the driver's
 // requests into WM_DPICHANGED (and notes the programs the tool starts), and with displaySwitches
 // the one that sends WM_DPICHANGED at display-mode changes as a 150 % laptop does (144 dpi at the

@@ -343,6 +343,12 @@ void CheckMinimizedAtModeDpi(Report& report, HWND form, const RECT& icon, int sc
 }
 
 constexpr int kDpiSwitchPairs = 20;
+// The tool's GDI and USER objects are counted after this many presses, when
+// each scaling has been made twice and Wine's caches have settled, and once
+// the presses are over: a device context or a font left behind at each
+// scaling change grows them by one or more a press.
+constexpr int kObjectsWarmPresses = 4;
+constexpr int kObjectSlack = 4;
 
 }  // namespace
 
@@ -395,7 +401,9 @@ void RunDpi(Context& context) {
 // desktop's 1024 x 768 and 96 at 800 x 600, while the tool window is
 // minimized. 20 F9 cycles with the Direct3D 9 game, each press checked as in
 // the full-screen scenarios, then one more F9 minimizes the game and the tool
-// is restored: laid out at 144 dpi, its size held by the size lock.
+// is restored: laid out at 144 dpi, its size held by the size lock. Its GDI
+// and USER objects, counted by the tests' hook inside it, do not grow over
+// the presses.
 void RunDpiSwitches(Context& context) {
     Report& report = context.report;
     SetProcessDPIAware();
@@ -409,6 +417,8 @@ void RunDpiSwitches(Context& context) {
     HWND tool = nullptr;
     RECT icon{};  // the minimized window's, which no DPI change may move or size
     int press = 0;
+    ToolObjects objectsWarm;
+    bool objectsCounted = false;
     FullScreenPairsExtras extras;
     extras.ready = [&](HWND form) {
         // Under Wine the watcher's minimize lands in two steps seen from here:
@@ -435,6 +445,15 @@ void RunDpiSwitches(Context& context) {
         const int ownInTick = HookNumber(form, L"PalvexTest_DisplayDpiChangesOwnInTick");
         const int iconic = HookNumber(form, L"PalvexTest_DisplayDpiChangesIconic");
         report.Note(HookCounts(form));
+        ToolObjects objects;
+        if (report.Check(objectsCounted && CountToolObjects(form, objects),
+                         "the tests' hook counts the tool's GDI and USER objects after press " +
+                             std::to_string(kObjectsWarmPresses) + " and at the end",
+                         "no count within 5 s")) {
+            CheckObjectsFlat(report, objectsWarm, objects, kObjectSlack,
+                             " from press " + std::to_string(kObjectsWarmPresses) + " to press " +
+                                 std::to_string(press));
+        }
         report.Check(changes == press && ownInTick == changes && iconic == changes,
                      "each press changed the DPI once, at the tool's own display switch inside "
                      "its tick, the window minimized",
@@ -465,6 +484,7 @@ void RunDpiSwitches(Context& context) {
                 CheckMinimizedAtModeDpi(report, tool, icon, screenDpi,
                                         "after press " + std::to_string(press));
             }
+            if (press == kObjectsWarmPresses) objectsCounted = CountToolObjects(tool, objectsWarm);
             ++press;
         },
         extras);

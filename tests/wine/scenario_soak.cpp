@@ -128,7 +128,8 @@ int ToolProcesses() {
 // The figures that are to stay flat
 
 struct Figures {
-    DWORD gdi = 0, user = 0;
+    ToolObjects objects;  // as the tests' hook counts them inside the tool
+    bool objectsCounted = false;
     DWORD handles = 0;   // every handle of the tool's process
     DWORD wineKeys = 0;  // of them, Wine's display-device keys (see HandleCensus)
     SIZE_T workingSetKb = 0, privateKb = 0;
@@ -221,10 +222,9 @@ void SampleMemory(HANDLE process, Figures& figures) {
     }
 }
 
-Figures Sample(HANDLE process) {
+Figures Sample(HANDLE process, HWND form) {
     Figures figures;
-    figures.gdi = GetGuiResources(process, GR_GDIOBJECTS);
-    figures.user = GetGuiResources(process, GR_USEROBJECTS);
+    figures.objectsCounted = CountToolObjects(form, figures.objects);
     ProcessHandles census;
     if (HandleCensus(GetProcessId(process), census)) {
         figures.handles = census.total;
@@ -235,8 +235,8 @@ Figures Sample(HANDLE process) {
 }
 
 std::string FiguresText(const Figures& f) {
-    return "GDI " + std::to_string(f.gdi) + ", USER " + std::to_string(f.user) + ", handles " +
-           std::to_string(f.handles) + " (" + std::to_string(f.wineKeys) +
+    return (f.objectsCounted ? ToolObjectsText(f.objects) : "GDI and USER objects not counted") +
+           ", handles " + std::to_string(f.handles) + " (" + std::to_string(f.wineKeys) +
            " of them Wine's display-device keys), working set " + std::to_string(f.workingSetKb) +
            " kB, private " + std::to_string(f.privateKb) + " kB";
 }
@@ -250,13 +250,10 @@ std::string FiguresText(const Figures& f) {
 // moments; memory moves by a megabyte either way from one sample to the next
 // (Wine's heaps, the pages of the libraries a display switch touches), so it
 // is compared as the median of a minute's samples at each end (MemoryTrend).
-// A figure that Wine reports as 0 at both ends is not reported at all (Wine
-// has no count of GDI and USER objects): it is noted, not checked;
-// scripts/soak checks the resident memory that Linux reports for the tool's
-// process in the same way. A figure that Wine
-// reports as 0 at both ends is not reported at all (Wine has no count of GDI and USER objects): it
-// is noted, not checked; scripts/soak checks the resident memory that Linux reports for the tool's
-// process.
+// The GDI and USER objects are the tests' hook's counts inside the tool
+// (Wine's GetGuiResources answers 0 for every process). A figure that Wine
+// reports as 0 at both ends is noted, not checked; scripts/soak checks the
+// resident memory that Linux reports for the tool's process in the same way.
 constexpr DWORD kObjectSlack = 8;
 constexpr SIZE_T kMemorySlackKb = 2048;
 // The working set (and the resident memory scripts/soak reads) goes on
@@ -335,7 +332,51 @@ private:
     bool SetUp();
     Action Next();
     void Do(Action action);
+    // What the game and the display look like to a press.
+    struct PressLook {
+        bool iconic, zoomed;
+        Size mode;
+        bool operator==(const PressLook&) const = default;
+    };
+    static const char* LookName(const PressLook& look) {
+        return look.iconic ? "min" : look.zoomed ? "max" : "res";
+    }
+    static bool ShownLook(const PressLook& look) { return look.zoomed && !look.iconic; }
+    // One F9 press as it was driven and seen, for its judgement.
+    struct PressSeen {
+        HWND game = nullptr;
+        int holdMs = 0;
+        ULONGLONG downAt = 0, upAt = 0;
+        PressLook before{}, last{};
+        // Anything changed: the game, the display, or the tool minimized.
+        bool changed = false;
+        ULONGLONG lastChangeAt = 0, lastMinimizeAt = 0;
+        // The tool toggles by its own record of whether the game is in front,
+        // and minimizes its own window with the game. A full-screen game whose
+        // window loses the foreground (here when the tool is restored, resized
+        // or asked to close from outside) acts by itself, which the tool does
+        // not learn: Wine's Direct3D 9 runtime minimizes it and gives the
+        // desktop its mode back, the mode-setter gives the mode back and stays
+        // where it is, and Wine's DXGI leaves the swap chain in full screen at
+        // 800 x 600. The tool's next toggle then minimizes a game that may
+        // already be, and only its own window shows that the press was
+        // handled. The show that follows waits for the first tick after the
+        // 500 ms lock-out, which a loaded machine can push past the end of a
+        // hold of 900 ms.
+        bool toolShownBefore = false;
+        int clicksBefore = 0, clicksSeen = 0;  // the catcher's
+        // The game's clicks before the press, as read before the previous
+        // look, and before the last show seen (-1: no show seen in this press).
+        int gameClicksBefore = 0, gameClicksRead = 0, gameClicksBeforeShow = -1;
+        // Each change with its time after F9 down.
+        std::string trace;
+        bool settled = false, answers = false;
+    };
     void Press();
+    static PressLook LookAt(HWND game);
+    void StartObserving(PressSeen& seen);
+    void ObservePress(PressSeen& seen);
+    void JudgePress(const PressSeen& seen);
     void Restore();
     void Resize();
     void CloseAnsweredNo();
@@ -712,104 +753,58 @@ void Soak::Do(Action action) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// One F9 press: driven (Press), observed (ObservePress) and judged
+// (JudgePress), each on its own.
+
 // One F9 press of a random length, held with HoldF9: whenever Wine releases
 // the key (a window took the focus), it goes down again until the press is
-// over. The soak's own checks (Watch) go on meanwhile.
+// over. The soak's own checks (Watch) go on meanwhile, and so does the
+// observation of the press; one press in four, the scaling changes at a
+// random moment of it, if the tool is minimized then (as it is from the
+// press's minimize on).
 void Soak::Press() {
     if (!IsWindow(GameWindow())) {  // a start that failed before
         TerminateGame();
         if (!StartGame()) return;
     }
-    HWND game = GameWindow();
-    int holdMs;
+    PressSeen seen;
+    seen.game = GameWindow();
     const int kind = Random(0, 99);
     if (kind < 30) {
-        holdMs = Random(20, 90);  // a tap, which the 100 ms tick may miss
+        seen.holdMs = Random(20, 90);  // a tap, which the 100 ms tick may miss
     } else if (kind < 75) {
-        holdMs = Random(100, 400);
+        seen.holdMs = Random(100, 400);
     } else {
-        holdMs = Random(500, 2000);  // held: re-toggles every few hundred ms
+        seen.holdMs = Random(500, 2000);  // held: re-toggles every few hundred ms
     }
     ++presses_;
     ++kindPresses_[playing_];
-    if (holdMs >= 400) ++longPresses_;
-    // One press in four: the scaling changes at a random moment of it, if the
-    // tool is minimized then (as it is from the press's minimize on).
-    const int dpiAtMs = Random(0, 3) == 0 ? Random(0, holdMs + 600) : -1;
+    if (seen.holdMs >= 400) ++longPresses_;
+    const int dpiAtMs = Random(0, 3) == 0 ? Random(0, seen.holdMs + 600) : -1;
     const int requestsBefore = RequestedDpiChangesHandled(form_);
     bool dpiPosted = false;
-
-    struct Look {
-        bool iconic, zoomed;
-        Size mode;
-        bool operator==(const Look&) const = default;
-    };
-    const auto look = [&] { return Look{IsIconic(game) != 0, IsZoomed(game) != 0, CurrentMode()}; };
-    const Look before = look();
-    Look last = before;
-    bool changed = false;
-    ULONGLONG lastChangeAt = 0, lastMinimizeAt = 0;
-    // The tool toggles by its own record of whether the game is in front, and
-    // minimizes its own window with the game. A full-screen game whose window
-    // loses the foreground (here when the tool is restored, resized or asked
-    // to close from outside) acts by itself, which the tool does not learn:
-    // Wine's Direct3D 9 runtime minimizes it and gives the desktop its mode
-    // back, the mode-setter gives the mode back and stays where it is, and
-    // Wine's DXGI leaves the swap chain in full screen at 800 x 600. The
-    // tool's next toggle then minimizes a game that may already be, and only
-    // its own window shows that the press was handled. The show that follows
-    // waits for the first tick after the 500 ms lock-out, which a loaded
-    // machine can push past the end of a hold of 900 ms.
-    const bool toolShownBefore = !IsIconic(form_);
-    const int clicksBefore = catcher.clicks;
-    int clicksSeen = clicksBefore;
-    std::string trace;
-    ULONGLONG downAt = 0;
-    const int gameClicksBefore = GameClicks();
-    // The game's clicks as read before the previous look, and before the last
-    // show seen: the show's own click comes after ShowWindow, so after the
-    // look that was not yet shown (-1: no show seen in this press).
-    int gameClicksRead = gameClicksBefore, gameClicksBeforeShow = -1;
-    const auto shownLook = [](const Look& l) { return l.zoomed && !l.iconic; };
-    const auto observe = [&] {
+    const auto changeScaling = [&] {
         if (dpiAtMs >= 0 && !dpiPosted &&
-            GetTickCount64() - downAt >= static_cast<ULONGLONG>(dpiAtMs) && IsIconic(form_)) {
+            GetTickCount64() - seen.downAt >= static_cast<ULONGLONG>(dpiAtMs) && IsIconic(form_)) {
             PostDpiRequestScaled(form_, NextDpi(), 0, 0);
             dpiPosted = true;
         }
-        const int gameClicks = GameClicks();
-        const Look now = look();
-        if (!(now == before)) changed = true;
-        if (toolShownBefore && lastMinimizeAt == 0 && IsIconic(form_)) {
-            changed = true;
-            lastMinimizeAt = lastChangeAt = GetTickCount64();
-            trace += " " + std::to_string(lastMinimizeAt - downAt) + ":tool-min";
-        }
-        if (shownLook(now) && !shownLook(last)) gameClicksBeforeShow = gameClicksRead;
-        gameClicksRead = gameClicks;
-        if (!(now == last) || catcher.clicks != clicksSeen) {
-            if (now.iconic && !last.iconic) lastMinimizeAt = GetTickCount64();
-            trace += " " + std::to_string(GetTickCount64() - downAt) + ":" +
-                     (now.iconic   ? "min"
-                      : now.zoomed ? "max"
-                                   : "res") +
-                     "/" + ToString(now.mode) + "/c" + std::to_string(catcher.clicks);
-            last = now;
-            clicksSeen = catcher.clicks;
-            lastChangeAt = GetTickCount64();
-        }
     };
+    StartObserving(seen);
 
-    downAt = GetTickCount64();
+    seen.downAt = GetTickCount64();
     HoldF9(
         [&] {
             Watch();
-            observe();
-            return toolEnded_ || GetTickCount64() - downAt >= static_cast<ULONGLONG>(holdMs);
+            changeScaling();
+            ObservePress(seen);
+            return toolEnded_ ||
+                   GetTickCount64() - seen.downAt >= static_cast<ULONGLONG>(seen.holdMs);
         },
-        holdMs + 2000);
-    const ULONGLONG upAt = GetTickCount64();
-    lastChangeAt = std::max(lastChangeAt, upAt);
+        seen.holdMs + 2000);
+    seen.upAt = GetTickCount64();
+    seen.lastChangeAt = std::max(seen.lastChangeAt, seen.upAt);
 
     // Settled: nothing changed for 800 ms with F9 up (a tick that saw the key
     // has acted), and the tool's last action has landed. After a minimize that
@@ -819,20 +814,21 @@ void Soak::Press() {
     // display switch, or deliver the click elsewhere. After a show it is the
     // click on the game, which follows ShowWindow: under Wine the game is
     // maximized before that call has resized it and returned.
-    const bool settled = Wait(
+    seen.settled = Wait(
         [&] {
-            observe();
+            changeScaling();
+            ObservePress(seen);
             const ULONGLONG now = GetTickCount64();
-            const bool showOver = !shownLook(last) || gameClicksBeforeShow < 0 ||
-                                  gameClicksRead > gameClicksBeforeShow;
-            return now - lastChangeAt >= 800 && showOver &&
-                   (lastMinimizeAt == 0 || now - lastMinimizeAt >= 1200 ||
-                    catcher.lastClickAt > lastMinimizeAt);
+            const bool showOver = !ShownLook(seen.last) || seen.gameClicksBeforeShow < 0 ||
+                                  seen.gameClicksRead > seen.gameClicksBeforeShow;
+            return now - seen.lastChangeAt >= 800 && showOver &&
+                   (seen.lastMinimizeAt == 0 || now - seen.lastMinimizeAt >= 1200 ||
+                    catcher.lastClickAt > seen.lastMinimizeAt);
         },
         6000, 10);
-    if (lastMinimizeAt) {
+    if (seen.lastMinimizeAt) {
         ++minimizes_;
-        if (catcher.lastClickAt > lastMinimizeAt) ++caught_;
+        if (catcher.lastClickAt > seen.lastMinimizeAt) ++caught_;
     }
     if (dpiPosted) {
         if (Wait([&] { return RequestedDpiChangesHandled(form_) > requestsBefore; }, 5000)) {
@@ -845,61 +841,98 @@ void Soak::Press() {
     }
     if (toolEnded_) return;
     DWORD_PTR ignored = 0;
-    const bool answers = SendWithTimeout(form_, WM_NULL, 0, 0, ignored);
+    seen.answers = SendWithTimeout(form_, WM_NULL, 0, 0, ignored);
+    if (seen.changed) ++handled_;
+    JudgePress(seen);
+}
+
+Soak::PressLook Soak::LookAt(HWND game) {
+    return PressLook{IsIconic(game) != 0, IsZoomed(game) != 0, CurrentMode()};
+}
+
+void Soak::StartObserving(PressSeen& seen) {
+    seen.before = seen.last = LookAt(seen.game);
+    seen.toolShownBefore = !IsIconic(form_);
+    seen.clicksBefore = seen.clicksSeen = catcher.clicks;
+    seen.gameClicksBefore = seen.gameClicksRead = GameClicks();
+}
+
+// What has changed since the last look: the game's state and the display, the
+// tool's minimize, the catcher's clicks, each change traced with its time.
+void Soak::ObservePress(PressSeen& seen) {
+    const int gameClicks = GameClicks();
+    const PressLook now = LookAt(seen.game);
+    if (!(now == seen.before)) seen.changed = true;
+    if (seen.toolShownBefore && seen.lastMinimizeAt == 0 && IsIconic(form_)) {
+        seen.changed = true;
+        seen.lastMinimizeAt = seen.lastChangeAt = GetTickCount64();
+        seen.trace += " " + std::to_string(seen.lastMinimizeAt - seen.downAt) + ":tool-min";
+    }
+    // The show's own click comes after ShowWindow, so after the look that
+    // was not yet shown.
+    if (ShownLook(now) && !ShownLook(seen.last)) seen.gameClicksBeforeShow = seen.gameClicksRead;
+    seen.gameClicksRead = gameClicks;
+    if (!(now == seen.last) || catcher.clicks != seen.clicksSeen) {
+        if (now.iconic && !seen.last.iconic) seen.lastMinimizeAt = GetTickCount64();
+        seen.trace += " " + std::to_string(GetTickCount64() - seen.downAt) + ":" + LookName(now) +
+                      "/" + ToString(now.mode) + "/c" + std::to_string(catcher.clicks);
+        seen.last = now;
+        seen.clicksSeen = catcher.clicks;
+        seen.lastChangeAt = GetTickCount64();
+    }
+}
+
+// The press settled, the tool answers, a long press toggled the game, and
+// what the toggle leaves, with C1 checked as it starts: the game minimized
+// with the tool and the desktop at its own size, or shown maximized at
+// 800 x 600.
+void Soak::JudgePress(const PressSeen& seen) {
     const std::string press =
-        "F9 press " + std::to_string(presses_) + " (" + std::to_string(holdMs) + " ms)";
-    if (!settled) {
+        "F9 press " + std::to_string(presses_) + " (" + std::to_string(seen.holdMs) + " ms)";
+    const std::string traced =
+        "; seen (ms after F9 down: game/display/clicks behind it):" + seen.trace + " up at " +
+        std::to_string(seen.upAt - seen.downAt);
+    if (!seen.settled) {
         POINT cursor{};
         GetCursorPos(&cursor);
-        Problem(press + " settles",
-                "still changing 6 s after F9 went up; the game is " + WindowState(game) +
-                    ", the tool " + WindowState(form_) + ", the display " +
-                    ToString(CurrentMode()) + ", the cursor at " + std::to_string(cursor.x) + "," +
-                    std::to_string(cursor.y) + " over " + DescribeWindow(WindowFromPoint(cursor)) +
-                    "; the game has had " + std::to_string(GameClicks() - gameClicksBefore) +
-                    " clicks" +
-                    (gameClicksBeforeShow < 0
-                         ? std::string()
-                         : " (" + std::to_string(gameClicksBeforeShow - gameClicksBefore) +
-                               " before the last show)") +
-                    "; seen (ms after F9 down: game/display/clicks behind it):" + trace +
-                    " up at " + std::to_string(upAt - downAt));
+        Problem(
+            press + " settles",
+            "still changing 6 s after F9 went up; the game is " + WindowState(seen.game) +
+                ", the tool " + WindowState(form_) + ", the display " + ToString(CurrentMode()) +
+                ", the cursor at " + std::to_string(cursor.x) + "," + std::to_string(cursor.y) +
+                " over " + DescribeWindow(WindowFromPoint(cursor)) + "; the game has had " +
+                std::to_string(GameClicks() - seen.gameClicksBefore) + " clicks" +
+                (seen.gameClicksBeforeShow < 0
+                     ? std::string()
+                     : " (" + std::to_string(seen.gameClicksBeforeShow - seen.gameClicksBefore) +
+                           " before the last show)") +
+                traced);
     }
-    if (!answers) Problem(press + ": the tool answers", "WM_NULL got no answer within 3 s");
-    if (changed) ++handled_;
-    if (holdMs >= 400 && !changed) {
+    if (!seen.answers) Problem(press + ": the tool answers", "WM_NULL got no answer within 3 s");
+    if (seen.holdMs >= 400 && !seen.changed) {
         Problem(press + " toggles the game",
-                "nothing changed: the game is " + WindowState(game) + ", the display " +
+                "nothing changed: the game is " + WindowState(seen.game) + ", the display " +
                     ToString(CurrentMode()) + "; before F9 down: the game " +
-                    (before.iconic   ? "min"
-                     : before.zoomed ? "max"
-                                     : "res") +
-                    "/" + ToString(before.mode) + "/c" + std::to_string(clicksBefore) +
-                    "; seen (ms after F9 down: game/display/clicks behind it):" + trace +
-                    " up at " + std::to_string(upAt - downAt));
+                    LookName(seen.before) + "/" + ToString(seen.before.mode) + "/c" +
+                    std::to_string(seen.clicksBefore) + traced);
     }
-    // What the toggle leaves, with C1 checked as it starts: the game minimized
-    // with the tool and the desktop at its own size, or shown maximized at
-    // 800 x 600.
-    if (changed && settled) {
-        const Look now = look();
-        const std::string seen =
-            "; seen (ms after F9 down: game/display/clicks behind it):" + trace + " up at " +
-            std::to_string(upAt - downAt) + "; since F9 went down: " + ChangesSince(downAt) + "; " +
-            LastMinimizeText(form_) + "; " + GameText() + "; " + CursorText();
-        if (now.iconic && now.mode == kDesktop && !IsIconic(form_) && RestoredByItsIcon()) {
-            ++iconRestores_;
-        } else if (now.iconic && (now.mode != kDesktop || !IsIconic(form_))) {
-            Problem(press + " minimizes the game, the tool and restores the display",
-                    "the display is " + ToString(now.mode) + ", the tool window " +
-                        WindowState(form_) + seen);
-        } else if (!now.iconic && now.zoomed && now.mode != kGameMode) {
-            Problem(press + " shows the game maximized at 800x600",
-                    "the display is " + ToString(now.mode) + seen);
-        } else if (!now.iconic && !now.zoomed) {
-            Problem(press + " leaves the game minimized or maximized",
-                    "it is restored; the display is " + ToString(now.mode) + seen);
-        }
+    if (!seen.changed || !seen.settled) return;
+    const PressLook now = LookAt(seen.game);
+    const std::string seenText = traced + "; since F9 went down: " + ChangesSince(seen.downAt) +
+                                 "; " + LastMinimizeText(form_) + "; " + GameText() + "; " +
+                                 CursorText();
+    if (now.iconic && now.mode == kDesktop && !IsIconic(form_) && RestoredByItsIcon()) {
+        ++iconRestores_;
+    } else if (now.iconic && (now.mode != kDesktop || !IsIconic(form_))) {
+        Problem(press + " minimizes the game, the tool and restores the display",
+                "the display is " + ToString(now.mode) + ", the tool window " + WindowState(form_) +
+                    seenText);
+    } else if (!now.iconic && now.zoomed && now.mode != kGameMode) {
+        Problem(press + " shows the game maximized at 800x600",
+                "the display is " + ToString(now.mode) + seenText);
+    } else if (!now.iconic && !now.zoomed) {
+        Problem(press + " leaves the game minimized or maximized",
+                "it is restored; the display is " + ToString(now.mode) + seenText);
     }
 }
 
@@ -1122,8 +1155,11 @@ std::string Soak::FiguresNote(const Figures& start, const Figures& end) const {
            " dpi_iconic=" + std::to_string(dpiIconic_ + dpiInPress_) +
            " dpi_in_press=" + std::to_string(dpiInPress_) +
            " dpi_question=" + std::to_string(dpiQuestion_) +
-           " size_checks=" + std::to_string(sizeChecks_) + " gdi=" + pair(start.gdi, end.gdi) +
-           " user=" + pair(start.user, end.user) +
+           " size_checks=" + std::to_string(sizeChecks_) +
+           (start.objectsCounted && end.objectsCounted
+                ? " gdi=" + pair(start.objects.gdi, end.objects.gdi) +
+                      " user=" + pair(start.objects.user, end.objects.user)
+                : "") +
            " handles=" + pair(start.ownHandles(), end.ownHandles()) +
            " wine_keys=" + pair(start.wineKeys, end.wineKeys) +
            " working_set_kb=" + pair(start.workingSetKb, end.workingSetKb) +
@@ -1172,7 +1208,7 @@ void Soak::Finish(Figures start, const MemoryTrend& memory) {
         HookCounts(form_) + "; " + std::to_string(requested) + " of the driver's changes; " +
             std::to_string(sizeChecks_) + " sizes checked");
 
-    Figures end = Sample(query_);
+    Figures end = Sample(query_, form_);
     report_.Note("soak: figures at the end: " + FiguresText(end));
     memory.AtStart(start);
     memory.AtEnd(end);
@@ -1181,8 +1217,14 @@ void Soak::Finish(Figures start, const MemoryTrend& memory) {
                  " samples 5 s apart: working set " + std::to_string(start.workingSetKb) + " -> " +
                  std::to_string(end.workingSetKb) + " kB, private " +
                  std::to_string(start.privateKb) + " -> " + std::to_string(end.privateKb) + " kB");
-    CheckFlat<DWORD>(report_, "GDI objects", start.gdi, end.gdi, kObjectSlack, "");
-    CheckFlat<DWORD>(report_, "USER objects", start.user, end.user, kObjectSlack, "");
+    if (report_.Check(start.objectsCounted && end.objectsCounted,
+                      "the tests' hook counts the tool's GDI and USER objects after the warm-up "
+                      "and at the end",
+                      std::string(start.objectsCounted ? "" : "none after the warm-up; ") +
+                          (end.objectsCounted ? "" : "none at the end"))) {
+        CheckObjectsFlat(report_, start.objects, end.objects, static_cast<int>(kObjectSlack),
+                         " at the end against after the warm-up");
+    }
     CheckFlat<DWORD>(report_, "handles (besides Wine's display-device keys)", start.ownHandles(),
                      end.ownHandles(), kObjectSlack, "");
     ProcessHandles driver;
@@ -1216,7 +1258,7 @@ void Soak::Run() {
                  std::to_string(seed) + "), " + std::to_string(static_cast<int>(seconds)) +
                  " s, warm-up " + std::to_string(static_cast<int>(warmUp)) + " s");
     if (!SetUp()) return;
-    report_.Note("soak: figures when set up: " + FiguresText(Sample(query_)));
+    report_.Note("soak: figures when set up: " + FiguresText(Sample(query_, form_)));
 
     const ULONGLONG startedAt = startedAt_ = GetTickCount64();
     const ULONGLONG endAt = startedAt + static_cast<ULONGLONG>(seconds * 1000);
@@ -1231,7 +1273,7 @@ void Soak::Run() {
     MemoryTrend memory;
     const auto warmUpOver = [&] {
         warm = true;
-        start = Sample(query_);
+        start = Sample(query_, form_);
         memory.Add(start);
         nextMemoryAt = GetTickCount64() + MemoryTrend::kIntervalMs;
         // scripts/soak takes its resident-memory samples at start from here on.
@@ -1257,7 +1299,7 @@ void Soak::Run() {
             report_.Note("soak: after " + std::to_string((now - startedAt) / 1000) + " s, " +
                          std::to_string(presses_) + " presses (" + std::to_string(handled_) +
                          " handled), " + std::to_string(closed_ + killed_) + " restarts; " +
-                         FiguresText(Sample(query_)));
+                         FiguresText(Sample(query_, form_)));
         }
         // The player's pause before the next thing.
         Idle(static_cast<DWORD>(Random(150, 1500)));
