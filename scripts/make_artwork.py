@@ -9,7 +9,10 @@ The link's hand cursor is no resource: it is drawn in Form1's design
 (app/form1_design.cpp) and made at run time.
 
 Standard library only. The outputs are committed; run this again after
-changing the drawing:  python3 scripts/make_artwork.py
+changing the drawing:
+
+    scripts/make_artwork.py          writes resources/program.ico
+    scripts/make_artwork.py --help   this text, and nothing written
 """
 
 import math
@@ -190,10 +193,15 @@ def write_icon(path):
     path.write_bytes(out)
 
 
-def main():
+def main(argv):
+    if argv[1:] in (["-h"], ["--help"]):
+        print(__doc__.strip())
+        return 0
+    if argv[1:]:
+        sys.exit("usage: scripts/make_artwork.py (see --help)")
     write_icon(RESOURCES / "program.ico")
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv))

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes 使用说明.txt, what a player reads in the zip, for scripts/release.
 
-    release_notes.py README VERSION OUT
+    release_notes.py README VERSION OUT [ZIP_NAME]
+    release_notes.py --help      this text
 
 Takes the README's section between its two player-notes marks and writes it as
 the plain text that Notepad shows: a first line "PalvexCF VERSION", then the
@@ -11,8 +12,8 @@ four spaces so that each command stands on a line of its own; backticks and **
 go; a link [text](target) becomes "text (target)", or "text" where the two are
 the same; HTML comments go. The README names the zip with a placeholder
 (PalvexCF-版本号.zip, PalvexCF-VERSION.zip); the notes name it as it is,
-PalvexCF-VERSION with the version given, so that the player can copy the
-certutil line as it stands. The file is UTF-8 with a byte-order mark and CRLF
+ZIP_NAME (by default PalvexCF-VERSION.zip with the version given), so that the
+player can copy the certutil line as it stands. The file is UTF-8 with a byte-order mark and CRLF
 line ends, which every Notepad since Windows 7 opens as UTF-8.
 """
 
@@ -43,7 +44,7 @@ def plain(line):
     return LINK.sub(lambda m: m[1] if m[1] == m[2] else f"{m[1]} ({m[2]})", line)
 
 
-def notes(readme, version):
+def notes(readme, version, zip_name):
     out = [f"PalvexCF {version}", ""]
     in_code = False
     for line in section(readme):
@@ -60,18 +61,22 @@ def notes(readme, version):
         sys.exit("release_notes.py: a code fence in the player notes is never closed")
     text = "\n".join(out).strip("\n")
     for placeholder in PLACEHOLDERS:
-        text = text.replace(placeholder, f"PalvexCF-{version}.zip")
+        text = text.replace(placeholder, zip_name)
     # One blank line at most between paragraphs, where a fence stood too.
     text = re.sub(r"\n{3,}", "\n\n", text)
     return text + "\n"
 
 
 def main(argv):
-    if len(argv) != 4:
-        sys.exit("usage: release_notes.py README VERSION OUT")
-    readme_path, version, out_path = argv[1:]
+    if argv[1:] in (["-h"], ["--help"]):
+        print(__doc__.strip())
+        return
+    if len(argv) not in (4, 5):
+        sys.exit("usage: release_notes.py README VERSION OUT [ZIP_NAME] (see --help)")
+    readme_path, version, out_path = argv[1:4]
+    zip_name = argv[4] if len(argv) == 5 else f"PalvexCF-{version}.zip"
     with open(readme_path, encoding="utf-8") as f:
-        text = notes(f.read(), version)
+        text = notes(f.read(), version, zip_name)
     with open(out_path, "wb") as f:
         f.write(b"\xef\xbb\xbf" + text.replace("\n", "\r\n").encode("utf-8"))
 

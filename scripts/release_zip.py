@@ -2,6 +2,7 @@
 """Writes a zip whose bytes depend only on its inputs, for scripts/release.
 
     release_zip.py ZIP UNIX_TIME FILE...
+    release_zip.py --help        this text
 
 Each FILE is stored under its base name, in the order given, deflated at level
 9 and dated UNIX_TIME in UTC. A name outside ASCII is written in GBK, which is
@@ -35,8 +36,11 @@ def names(path):
 
 
 def main(argv):
+    if argv[1:] in (["-h"], ["--help"]):
+        print(__doc__.strip())
+        return
     if len(argv) < 4:
-        sys.exit("usage: release_zip.py ZIP UNIX_TIME FILE...")
+        sys.exit("usage: release_zip.py ZIP UNIX_TIME FILE... (see --help)")
     zip_path, unix_time, files = argv[1], int(argv[2]), argv[3:]
     clock, date = dos_time(unix_time)
     body = bytearray()

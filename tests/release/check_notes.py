@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""check_notes.py ZIP VERSION: 使用说明.txt, read from ZIP as it is stored
+"""check_notes.py ZIP VERSION [ZIP_NAME]: 使用说明.txt, read from ZIP as it is stored
 there, is the plain text that Notepad shows a player.
 
 It must begin with a UTF-8 byte-order mark and "PalvexCF VERSION", be UTF-8
 throughout, end every line in CRLF, carry no Markdown on any line (a heading's
 hashes, a code fence or the language word it leaves, a backtick, an asterisk,
 __ emphasis, link syntax, an HTML comment or tag, a backslash escape, a table
-row), name the zip by its real name PalvexCF-VERSION.zip wherever it names it,
+row), name the zip by its real name ZIP_NAME (by default PalvexCF-VERSION.zip)
+wherever it names it,
 and give the certutil command, wherever it gives it, on a line of its own, to
 be copied as it stands.
 Each fault is printed as FAIL with the line it is on; the exit status is 1 if
@@ -47,7 +48,7 @@ def notes_bytes(zip_path):
     return None
 
 
-def faults(data, version):
+def faults(data, version, zip_name):
     """Every fault of the notes' bytes, each a line of text."""
     found = []
     if not data.startswith(b"\xef\xbb\xbf"):
@@ -63,7 +64,6 @@ def faults(data, version):
     lines = text.split("\r\n")
     if lines[-1] == "":
         lines.pop()
-    zip_name = f"PalvexCF-{version}.zip"
     certutil = f"certutil -hashfile {zip_name} SHA256"
     if not lines or lines[0] != f"PalvexCF {version}":
         found.append(f'line 1 is not "PalvexCF {version}"')
@@ -86,13 +86,16 @@ def faults(data, version):
 
 
 def main(argv):
-    if len(argv) != 3:
-        sys.exit("usage: check_notes.py ZIP VERSION")
+    if argv[1:] in (["-h"], ["--help"]):
+        print(__doc__.strip())
+        return 0
+    if len(argv) not in (3, 4):
+        sys.exit("usage: check_notes.py ZIP VERSION [ZIP_NAME] (see --help)")
     data = notes_bytes(argv[1])
     if data is None:
         print(f"FAIL {argv[1]} holds no {NOTES}")
         return 1
-    found = faults(data, argv[2])
+    found = faults(data, argv[2], argv[3] if len(argv) == 4 else f"PalvexCF-{argv[2]}.zip")
     for fault in found:
         print(f"FAIL {NOTES}: {fault}")
     return 1 if found else 0

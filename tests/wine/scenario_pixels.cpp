@@ -430,8 +430,20 @@ void RunWaitWindow(Context& context) {
         60000, 100);
     if (!context.report.Check(shown, "tool window shows", "none within 60 s")) return;
     WindowCapture capture;
-    context.report.Check(CaptureWhenStill(form, capture, 10000), "tool window painted",
-                         "it kept changing for 10 s");
+    if (!context.report.Check(CaptureWhenStill(form, capture, 10000), "tool window painted",
+                              "it kept changing for 10 s")) {
+        return;
+    }
+    // Where the window lies on the desktop, frame and caption included, for a
+    // picture of it cut from the desktop's.
+    RECT rect{};
+    if (!context.report.Check(GetWindowRect(form, &rect) != FALSE, "tool window rectangle read",
+                              "GetWindowRect failed")) {
+        return;
+    }
+    context.report.Note("window " + std::to_string(rect.left) + " " + std::to_string(rect.top) +
+                        " " + std::to_string(rect.right - rect.left) + " " +
+                        std::to_string(rect.bottom - rect.top));
 }
 
 }  // namespace palvex_driver

@@ -126,10 +126,11 @@ set_tests_properties(release.exe PROPERTIES TIMEOUT 60)
 set_tests_properties(release.exe.catches_plantable_import PROPERTIES TIMEOUT 60
   PASS_REGULAR_EXPRESSION "FAIL imports only KnownDLLs: VERSION.dll")
 
-# Two clean cross builds of these sources, copied to different paths, give the
-# same exe. Its builds load every core: the lock keeps them apart from Wine.
+# Two runs of scripts/release on these sources, copied to different paths and
+# committed alike, give the same exe, zip and BUILDINFO.txt. Its builds load
+# every core: the lock keeps them apart from Wine.
 add_test(NAME release.reproducible
   COMMAND bash ${PROJECT_SOURCE_DIR}/tests/release/reproducible.sh ${PROJECT_SOURCE_DIR}
           ${CMAKE_BINARY_DIR}/release-reproducible)
-set_tests_properties(release.reproducible PROPERTIES RESOURCE_LOCK wine TIMEOUT 300)
+set_tests_properties(release.reproducible PROPERTIES RESOURCE_LOCK wine TIMEOUT 600)
 
