@@ -19,6 +19,9 @@ QUOTE = re.compile(r"(<!-- figure:([a-z0-9_]+) -->)(.*?)(<!-- /figure -->)", re.
 
 
 def main():
+    if sys.argv[1:] in (["-h"], ["--help"]):
+        print(__doc__.strip())
+        return
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     page, files = sys.argv[1], sys.argv[2:]

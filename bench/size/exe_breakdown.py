@@ -119,6 +119,9 @@ def part_of(owner, sources):
 
 
 def main():
+    if sys.argv[1:] in (["-h"], ["--help"]):
+        print(__doc__.strip())
+        return
     if len(sys.argv) != 5:
         sys.exit(__doc__)
     map_path, exe_path, root, out_path = sys.argv[1:]

@@ -45,7 +45,7 @@ check "the README names scripts/run and scripts/test" \
     bash -c '[[ " $* " == *" scripts/run "* && " $* " == *" scripts/test "* ]]' _ "${named[@]}"
 mapfile -t scripts < <({
     git ls-files scripts
-    for script in "${named[@]}"; do [[ $script == bench/* ]] || echo "$script"; done
+    printf "%s\n" "${named[@]}"
 } | sort -u)
 
 for script in "${scripts[@]}"; do
