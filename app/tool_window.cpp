@@ -39,7 +39,10 @@ void Form1::OnLoad() {
 void Form1::OnResize() {
     // A resize that arrives while the window is still being created is not ours.
     if (!startedUp_) return;
-    Handle([&] { LockSize(); });
+    Handle([&] {
+        LockSize();
+        AskIfDue();
+    });
 }
 
 // The size lock keeps the normal size the window has in the new DPI's twips.
@@ -77,9 +80,11 @@ void Form1::OnTimer(TimerId timer) {
                 break;
             case TimerId::Timer4:
                 Timer4Tick(platform_, state_);
+                AfterWatcherLook();
                 break;
             case TimerId::Timer5:
                 Timer5Tick(platform_, state_);
+                AfterWatcherLook();
                 break;
         }
     });
