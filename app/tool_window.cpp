@@ -39,10 +39,12 @@ void Form1::OnLoad() {
 void Form1::OnResize() {
     // A resize that arrives while the window is still being created is not ours.
     if (!startedUp_) return;
-    Handle([&] {
-        LockSize();
-        AskIfDue();
-    });
+    // The question waits for the outermost resize: the size lock's own changes
+    // raise resizes inside it.
+    ++resizeDepth_;
+    Handle([&] { LockSize(); });
+    --resizeDepth_;
+    if (resizeDepth_ == 0) Handle([&] { AskIfDue(); });
 }
 
 // The size lock keeps the normal size the window has in the new DPI's twips.
