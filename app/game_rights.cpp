@@ -44,12 +44,14 @@ void Form1::AfterWatcherLook() {
     }
 }
 
-// Guarded, on each resize: the window brought back asks the question due.
+// Guarded, on each resize: the window brought back asks the question due, at
+// the next F9 poll, outside the resize: whoever restored the window may be
+// waiting for the resize to be handled.
 void Form1::AskIfDue() {
     if (!state_.reach.questionDue || asking_) return;
     WindowState shown = WindowState::Minimized;
     GuardedStep([&] { shown = platform_.FormWindowState(); });
-    if (shown == WindowState::Normal) AskToRestartElevated();
+    if (shown == WindowState::Normal) askAtNextPoll_ = true;
 }
 
 // Guarded, and modal as the close question is: while it is open a close
@@ -58,7 +60,8 @@ void Form1::AskIfDue() {
 void Form1::AskToRestartElevated() {
     auto& p = platform_;
     auto& r = state_.reach;
-    if (asking_) return;  // the close question is open: asked when the window next comes back
+    // The close question is open: asked when the window next comes back.
+    if (asking_ || !r.questionDue) return;
     r.questionDue = false;
     r.asked = true;
     asking_ = true;

@@ -73,6 +73,10 @@ void Form1::OnTimer(TimerId timer) {
         switch (timer) {
             case TimerId::Timer1:
                 Timer1Tick(platform_, state_, module1_);
+                if (askAtNextPoll_) {
+                    askAtNextPoll_ = false;
+                    AskToRestartElevated();
+                }
                 break;
             case TimerId::Timer2:
                 Timer2Tick(platform_);

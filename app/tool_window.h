@@ -50,6 +50,7 @@ private:
     Module1 module1_;  // the display switcher's record, for the life of the window
     bool startedUp_ = false;
     bool asking_ = false;            // the close question or the restart question is open
+    bool askAtNextPoll_ = false;     // the window came back with the restart question due
     int resizeDepth_ = 0;            // resizes being handled, one inside another
     bool watcherHasLooked_ = false;  // the watcher's first look since start-up is made
     bool reportingFailure_ = false;  // the program-wide handler's box is open

@@ -136,12 +136,14 @@ TEST(GameRights, QuestionWhenTheWindowComesBackOncePerGameWindow) {
 
     p.messageBoxAnswers.push_back(Answer::No);
     p.RestoreFormFromOutside();
+    p.Advance(100);
     EXPECT_EQ(Questions(p), 1);
     EXPECT_EQ(p.messageBoxes.back().buttons, MessageBoxButtons::YesNo);
     EXPECT_EQ(p.CountOf(Op::RestartElevated), 0);
 
     p.SetFormWindowState(WindowState::Minimized);
     p.RestoreFormFromOutside();
+    p.Advance(100);
     EXPECT_EQ(Questions(p), 1) << "No is kept for this game window";
 
     p.RemoveWindow(game);
@@ -150,6 +152,7 @@ TEST(GameRights, QuestionWhenTheWindowComesBackOncePerGameWindow) {
     p.Window(next).elevated = true;
     p.Advance(1000);
     p.RestoreFormFromOutside();
+    p.Advance(100);
     EXPECT_EQ(Questions(p), 2);
 }
 
@@ -194,6 +197,7 @@ TEST(GameRights, QuestionAtStartUpAndEachAnswer) {
         PressF9(p);
         EXPECT_EQ(p.flashes, 1) << c.name;
         p.RestoreFormFromOutside();
+        p.Advance(100);
         EXPECT_EQ(Questions(p), 1) << c.name;
     }
 }
@@ -204,11 +208,13 @@ TEST(GameRights, RefusedPressAsksWhenTheWindowComesBack) {
     GameComesUp(tool, {true, true});
     FakePlatform& p = tool.platform;
     p.RestoreFormFromOutside();
+    p.Advance(100);
     EXPECT_EQ(Questions(p), 0) << "nothing known yet";
     p.SetFormWindowState(WindowState::Minimized);
     PressF9(p);
     EXPECT_EQ(Questions(p), 0);
     p.RestoreFormFromOutside();
+    p.Advance(100);
     EXPECT_EQ(Questions(p), 1);
 }
 

@@ -591,7 +591,10 @@ void Tally(const FakePlatform& fake, const std::vector<WindowHandle>& closedToTh
         if (line == question && Logged::IsCallTo(before, Op::RightsOfWindowProcess)) {
             ++seen.askedAtStartUp;
         }
-        if (line == question && before == Logged::FormWindowState()) ++seen.askedOnRestore;
+        // Asked at a poll: the window came back.
+        if (line == question && !Logged::IsCallTo(before, Op::RightsOfWindowProcess)) {
+            ++seen.askedOnRestore;
+        }
         if (line == Logged::FlashForm() && before == Logged::GetLastError()) ++seen.refusedAtPress;
         if (line == Logged::FlashForm() && before == Logged::GetAsyncKeyState(kVirtualKeyF9)) {
             ++seen.flashedAtPress;

@@ -98,6 +98,10 @@ std::vector<std::string> ToolModel::Timer(TimerId timer, std::int64_t now) {
     switch (timer) {
         case TimerId::Timer1:
             Poll(now);
+            if (askAtNextPoll_) {
+                askAtNextPoll_ = false;
+                AskToRestart();
+            }
             break;
         case TimerId::Timer2:
             // One 500 ms countdown from the minimize (another if it could not be stopped).
@@ -396,7 +400,7 @@ void ToolModel::AfterWatcherLook() {
 }
 
 // The size lock, then, at the outermost resize only, the question if it is due
-// and the window is back in its normal state.
+// and the window is back in its normal state: at the next F9 poll.
 void ToolModel::RaisedResize() {
     ++resizeDepth_;
     LockSize();
@@ -407,13 +411,13 @@ void ToolModel::RaisedResize() {
 void ToolModel::AskIfDue() {
     if (!reach_.questionDue || QuestionOpen()) return;
     if (Call(Op::FormWindowState, Logged::FormWindowState()) && formState_ == WindowState::Normal) {
-        AskToRestart();
+        askAtNextPoll_ = true;
     }
 }
 
 // Once: a box that cannot be shown counts as No.
 void ToolModel::AskToRestart() {
-    if (QuestionOpen()) return;
+    if (QuestionOpen() || !reach_.questionDue) return;
     reach_.questionDue = false;
     reach_.asked = true;
     if (!Call(Op::ShowMessageBox, calls::RestartQuestion())) return;

@@ -202,6 +202,7 @@ private:
     Reach reach_;
     bool watcherHasLooked_ = false;
     int resizeDepth_ = 0;
+    bool askAtNextPoll_ = false;
     bool toolElevated_ = false;
     bool declineElevation_ = false;
     std::uint32_t lastError_ = 0;

@@ -21,7 +21,8 @@
 // PalvexRightsHook (WH_GETMESSAGE) puts all of it in the exe's imports when
 // the driver posts PalvexTest_DenyRights to the tool window (wParam 1:
 // elevated, 2: closed), and sets the window's property PalvexTest_RightsDenied
-// to that mode.
+// to that mode; from then on it counts the watcher's ticks in
+// PalvexTest_RightsWatcherTicks.
 #include <windows.h>
 // shellapi.h needs windows.h first.
 #include <shellapi.h>
@@ -33,6 +34,10 @@ namespace {
 constexpr wchar_t kPropMode[] = L"PalvexTest_RightsDenied";
 constexpr wchar_t kPropFlashes[] = L"PalvexTest_Flashes";
 constexpr WPARAM kElevated = 1, kClosed = 2;
+// The watcher's ticks (Timer4, Timer5) taken from the queue since the hook
+// was put in: the driver starts the game after the first, past start-up.
+constexpr wchar_t kPropWatcherTicks[] = L"PalvexTest_RightsWatcherTicks";
+constexpr UINT_PTR kTimer4 = 4, kTimer5 = 5;
 
 WPARAM mode = 0;
 HWND toolWindow = nullptr;
@@ -187,6 +192,11 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK
     PalvexRightsHook(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HC_ACTION && wParam == PM_REMOVE) {
         MSG& message = *reinterpret_cast<MSG*>(lParam);
+        if (message.message == WM_TIMER && message.hwnd == toolWindow &&
+            (message.wParam == kTimer4 || message.wParam == kTimer5)) {
+            const auto ticks = reinterpret_cast<UINT_PTR>(GetPropW(toolWindow, kPropWatcherTicks));
+            SetPropW(toolWindow, kPropWatcherTicks, reinterpret_cast<HANDLE>(ticks + 1));
+        }
         if (message.hwnd && message.message == RegisterWindowMessageW(L"PalvexTest_DenyRights")) {
             if (DenyRights(message.hwnd, message.wParam)) {
                 SetPropW(message.hwnd, kPropMode, reinterpret_cast<HANDLE>(message.wParam));

@@ -110,6 +110,12 @@ void RunRights(Context& context, WPARAM mode) {
     HWND form = SetUpWithGame(context, tool, false, [&] {
         HWND shown = tool.WaitForForm(5000);
         if (!shown || !DenyRights(report, context, shown, mode)) return false;
+        // Past start-up: the game comes up after the watcher's first look.
+        const bool looked = PollUntil(
+            [&] { return GetPropW(shown, L"PalvexTest_RightsWatcherTicks") != nullptr; }, 5000);
+        if (!report.Check(looked, "the watcher looks before the game comes up", "no tick")) {
+            return false;
+        }
         std::string error;
         const bool started = game.Start(context.exePath, kGameTitle, 20000, error);
         catcher.game = game.window();
@@ -178,11 +184,16 @@ void RunRights(Context& context, WPARAM mode) {
     report.Check(WaitForDelayedClick(clicks), "after the restart the delayed click comes",
                  "no click");
     const int gameClicks = game.Clicks();
-    HoldF9([] { return false; }, kActTimeoutMs, true);
+    const bool switched = HoldF9([] { return false; }, kActTimeoutMs, true);
     Size mode800;
-    report.Check(WaitForMode(kGameMode, mode800) && IsZoomed(game.window()),
-                 "after the restart F9 shows the game at 800 x 600",
-                 ToString(mode800) + ", the game " + WindowState(game.window()));
+    report.Check(switched && WaitForMode(kGameMode, mode800),
+                 "after the restart F9 again switches the display to 800 x 600",
+                 std::string(switched ? "" : "no display change; ") + "the display is " +
+                     ToString(CurrentMode()));
+    report.Check(PollUntil([&] { return IsZoomed(game.window()) && !IsIconic(game.window()); },
+                           kActTimeoutMs),
+                 "after the restart F9 again shows the game maximized",
+                 "the game is " + WindowState(game.window()));
     report.Check(PollUntil([&] { return game.Clicks() > gameClicks; }, 3000),
                  "after the restart the show clicks the game", "no click on the game");
 
