@@ -1,16 +1,19 @@
 // A reference model of the tool for the random-sequence test, written from the
 // rules of each handler rather than from the tool's code: the F9 toggle (Shown,
 // Click pending, Hidden), the game-window watcher (Start, Waiting, Present), the
-// window's size lock and centring, the close question, the two buttons, and the
+// window's size lock and centring, the close question, the two buttons, the
+// game with higher rights than the tool's (its rights read once per window, the
+// refused minimize, the flash, the restart question and its answers), and the
 // program-wide end after an unguarded failure.
 //
 // Message boxes are modal: an event that opens one (the close question, the
 // report of a failure) is told in two parts, the calls up to the box and, once
 // the box is answered, the calls after it (BoxAnswered). Between the two, the
 // box's message loop goes on delivering events:
-// - under the close question, the timers, the size lock and the watcher work
-//   as ever (the game comes first); a further close request or logoff query
-//   makes no call and is cancelled: the open question decides;
+// - under the close question or the restart question, the timers, the size
+//   lock and the watcher work as ever (the game comes first); a further close
+//   request or logoff query makes no call and is cancelled: the open question
+//   decides;
 // - under the report of a failure, no handler acts at all, and a close request
 //   is cancelled: the report ends the program once it is answered;
 // - under either, the form is disabled and no click reaches it.

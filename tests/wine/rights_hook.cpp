@@ -33,6 +33,7 @@ namespace {
 
 constexpr wchar_t kPropMode[] = L"PalvexTest_RightsDenied";
 constexpr wchar_t kPropFlashes[] = L"PalvexTest_Flashes";
+constexpr wchar_t kPropUnhooked[] = L"PalvexTest_RightsUnhooked";
 constexpr WPARAM kElevated = 1, kClosed = 2;
 // The watcher's ticks (Timer4, Timer5) taken from the queue since the hook
 // was put in: the driver starts the game after the first, past start-up.
@@ -162,28 +163,32 @@ bool Redirect(const char* dll, const char* name, Function replacement, Function&
     return windows != nullptr;
 }
 
+// The refusals are required: every version of the tool imports those. The
+// token's and the flash's imports are there only in a tool that reads rights
+// and flashes; how many were missing goes in PalvexTest_RightsUnhooked.
 bool DenyRights(HWND window, WPARAM newMode) {
     if (mode != 0) return mode == newMode;
     toolWindow = window;
     mode = newMode;
-    bool all = Redirect("kernel32.dll", "OpenProcess", &DeniedOpenProcess, windowsOpenProcess);
-    all = Redirect("advapi32.dll", "OpenProcessToken", &NotedOpenProcessToken,
-                   windowsOpenProcessToken) &&
-          all;
-    all = Redirect("advapi32.dll", "GetTokenInformation", &ElevationGetTokenInformation,
-                   windowsGetTokenInformation) &&
-          all;
-    all = Redirect("user32.dll", "CloseWindow", &IsolatedCloseWindow, windowsCloseWindow) && all;
-    all = Redirect("user32.dll", "ShowWindow", &IsolatedShowWindow, windowsShowWindow) && all;
-    all = Redirect("user32.dll", "ShowWindowAsync", &IsolatedShowWindowAsync,
-                   windowsShowWindowAsync) &&
-          all;
-    all =
-        Redirect("user32.dll", "FlashWindowEx", &CountedFlashWindowEx, windowsFlashWindowEx) && all;
-    all = Redirect("kernel32.dll", "GetProcAddress", &RedirectedGetProcAddress,
-                   windowsGetProcAddress) &&
-          all;
-    return all;
+    int missing = 0;
+    missing += !Redirect("kernel32.dll", "OpenProcess", &DeniedOpenProcess, windowsOpenProcess);
+    missing += !Redirect("advapi32.dll", "OpenProcessToken", &NotedOpenProcessToken,
+                         windowsOpenProcessToken);
+    missing += !Redirect("advapi32.dll", "GetTokenInformation", &ElevationGetTokenInformation,
+                         windowsGetTokenInformation);
+    missing +=
+        !Redirect("user32.dll", "FlashWindowEx", &CountedFlashWindowEx, windowsFlashWindowEx);
+    SetPropW(window, kPropUnhooked, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(missing)));
+    bool refusals = Redirect("user32.dll", "CloseWindow", &IsolatedCloseWindow, windowsCloseWindow);
+    refusals =
+        Redirect("user32.dll", "ShowWindow", &IsolatedShowWindow, windowsShowWindow) && refusals;
+    refusals = Redirect("user32.dll", "ShowWindowAsync", &IsolatedShowWindowAsync,
+                        windowsShowWindowAsync) &&
+               refusals;
+    refusals = Redirect("kernel32.dll", "GetProcAddress", &RedirectedGetProcAddress,
+                        windowsGetProcAddress) &&
+               refusals;
+    return refusals;
 }
 
 }  // namespace

@@ -59,6 +59,11 @@ bool DenyRights(Report& report, const Context& context, HWND form, WPARAM mode) 
             return reinterpret_cast<WPARAM>(GetPropW(form, L"PalvexTest_RightsDenied")) == mode;
         },
         5000);
+    const auto unhooked = reinterpret_cast<INT_PTR>(GetPropW(form, L"PalvexTest_RightsUnhooked"));
+    if (unhooked) {
+        report.Note(std::to_string(unhooked) +
+                    " of the token's and the flash's imports are not in this exe");
+    }
     return report.Check(denied, "the hook stands for a game with higher rights",
                         "the tool's imports were not redirected");
 }
