@@ -8,6 +8,16 @@
 
 namespace palvex {
 
+// What the tool knows of one game window's reach: a game that runs with higher
+// rights than the tool refuses its commands. Begun afresh for each new window.
+struct GameReach {
+    WindowHandle window = 0;   // the game window it concerns
+    bool rightsRead = false;   // its process's rights were asked for, once
+    bool outOfReach = false;   // its rights said so, or it refused a command
+    bool asked = false;        // the restart question was asked for it
+    bool questionDue = false;  // to ask when the tool window next comes back
+};
+
 struct ToolState {
     std::int32_t desktopWidthPx = 0;   // pixels, at start
     std::int32_t desktopHeightPx = 0;  // pixels, at start
@@ -15,6 +25,7 @@ struct ToolState {
     std::int32_t savedFormWidth = 0;   // twips, outer, at load
     Boolean gameInFront = kFalse;      // kTrue: the next F9 minimizes the game
     WindowHandle gameWindow = 0;       // the last lookup of the game window
+    GameReach reach;
 };
 
 }  // namespace palvex

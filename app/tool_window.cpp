@@ -39,7 +39,12 @@ void Form1::OnLoad() {
 void Form1::OnResize() {
     // A resize that arrives while the window is still being created is not ours.
     if (!startedUp_) return;
+    // The question waits for the outermost resize: the size lock's own changes
+    // raise resizes inside it.
+    ++resizeDepth_;
     Handle([&] { LockSize(); });
+    --resizeDepth_;
+    if (resizeDepth_ == 0) Handle([&] { AskIfDue(); });
 }
 
 // The size lock keeps the normal size the window has in the new DPI's twips.
@@ -68,6 +73,10 @@ void Form1::OnTimer(TimerId timer) {
         switch (timer) {
             case TimerId::Timer1:
                 Timer1Tick(platform_, state_, module1_);
+                if (askAtNextPoll_) {
+                    askAtNextPoll_ = false;
+                    AskToRestartElevated();
+                }
                 break;
             case TimerId::Timer2:
                 Timer2Tick(platform_);
@@ -77,9 +86,11 @@ void Form1::OnTimer(TimerId timer) {
                 break;
             case TimerId::Timer4:
                 Timer4Tick(platform_, state_);
+                AfterWatcherLook();
                 break;
             case TimerId::Timer5:
                 Timer5Tick(platform_, state_);
+                AfterWatcherLook();
                 break;
         }
     });

@@ -35,6 +35,9 @@ private:
     void Minimize();
     void OpenWebsite();
     void Centre();
+    void AfterWatcherLook();
+    void AskIfDue();
+    void AskToRestartElevated();
 
     // Every event runs inside this: a failure that leaves a handler is reported
     // once by the program-wide handler, which then ends the program.
@@ -46,7 +49,10 @@ private:
     ToolState state_;
     Module1 module1_;  // the display switcher's record, for the life of the window
     bool startedUp_ = false;
-    bool asking_ = false;            // the close question is open
+    bool asking_ = false;            // the close question or the restart question is open
+    bool askAtNextPoll_ = false;     // the window came back with the restart question due
+    int resizeDepth_ = 0;            // resizes being handled, one inside another
+    bool watcherHasLooked_ = false;  // the watcher's first look since start-up is made
     bool reportingFailure_ = false;  // the program-wide handler's box is open
 };
 

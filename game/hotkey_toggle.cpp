@@ -16,19 +16,30 @@ constexpr std::int32_t kGameHeightPx = 600;
 // window thread has stopped taking messages would hold the tick, and every
 // other handler with it, for as long as it is hung. Such a game gets the same
 // command posted, and takes it when it wakes. A window that cannot be asked
-// counts as answering.
-void GiveShowCommand(PlatformOperations& platform, WindowHandle game, ShowCommand command) {
+// counts as answering. True when the game refused to be minimized: a game
+// with higher rights than the tool's denies it access.
+bool GiveShowCommand(PlatformOperations& platform, WindowHandle game, ShowCommand command) {
     bool hung = false;
+    bool refused = false;
     GuardedStep([&] { hung = platform.IsHungAppWindow(game) != 0; });
     GuardedStep([&] {
         if (hung) {
             platform.ShowWindowAsync(game, command);
         } else if (command == ShowCommand::Minimized) {
-            platform.CloseWindow(game);
+            if (platform.CloseWindow(game) == 0) {
+                refused = platform.GetLastError() == kErrorAccessDenied;
+            }
         } else {
             platform.ShowWindow(game, command);
         }
     });
+    return refused;
+}
+
+// The reach facts held are for this window from now on.
+GameReach& ReachOf(ToolState& state, WindowHandle game) {
+    if (state.reach.window != game) state.reach = GameReach{.window = game};
+    return state.reach;
 }
 
 }  // namespace
@@ -44,10 +55,23 @@ void Timer1Tick(PlatformOperations& platform, ToolState& state, Module1& module1
 
     GuardedStep([&] { s.gameWindow = p.FindWindowA(nullptr, kGameWindowTitle); });
     if (IsKeyDown(p, kVirtualKeyF9) == kFalse) return;
+    // Beside a game out of the tool's reach a press would change the display
+    // and not the game: it changes neither, and the tool's button flashes.
+    if (s.gameWindow != 0 && s.reach.window == s.gameWindow && s.reach.outOfReach) {
+        GuardedStep([&] { p.FlashForm(); });
+        return;
+    }
 
     if (s.gameInFront == kTrue) {
         if (s.gameWindow == 0) return;
-        GiveShowCommand(p, s.gameWindow, ShowCommand::Minimized);
+        if (GiveShowCommand(p, s.gameWindow, ShowCommand::Minimized)) {
+            // Learnt now: the press stops before the display switch.
+            GameReach& reach = ReachOf(s, s.gameWindow);
+            reach.outOfReach = true;
+            reach.questionDue = !reach.asked;
+            GuardedStep([&] { p.FlashForm(); });
+            return;
+        }
         GuardedStep([&] {
             // Checked only: grayed does not count.
             if (p.CheckBoxValue(ControlId::C1) == CheckState::Checked) {
@@ -63,7 +87,7 @@ void Timer1Tick(PlatformOperations& platform, ToolState& state, Module1& module1
         if (s.gameWindow == 0) return;
         // The display switches first, so the game comes back to the mode it runs in.
         GuardedStep([&] { module1.SetDisplayResolution(p, kGameWidthPx, kGameHeightPx); });
-        GiveShowCommand(p, s.gameWindow, ShowCommand::Maximized);
+        (void)GiveShowCommand(p, s.gameWindow, ShowCommand::Maximized);
         GuardedStep([&] { p.mouse_event(kLeftClick, 0, 0, 0, 0); });
         s.gameInFront = kTrue;
     }

@@ -39,6 +39,7 @@ inline constexpr Boolean kFalse = 0;
 inline constexpr int kVirtualKeyF9 = 120;                // VK_F9
 inline constexpr std::uint32_t kMouseLeftDown = 0x0002;  // MOUSEEVENTF_LEFTDOWN
 inline constexpr std::uint32_t kMouseLeftUp = 0x0004;    // MOUSEEVENTF_LEFTUP
+inline constexpr std::uint32_t kErrorAccessDenied = 5;   // ERROR_ACCESS_DENIED
 
 enum class ShowCommand : int {
     Normal = 1,     // SW_SHOWNORMAL: shown and given the focus
@@ -53,7 +54,8 @@ enum class MessageBoxButtons : unsigned {
 
 enum class MessageBoxIcon : unsigned {
     None = 0x0000,
-    Error = 0x0010,  // MB_ICONERROR
+    Error = 0x0010,    // MB_ICONERROR
+    Warning = 0x0030,  // MB_ICONWARNING
 };
 
 // The button that closed a message box.
@@ -99,6 +101,13 @@ enum class ControlId : int {
 };
 
 enum class Bound { Left, Top, Width, Height };
+
+// The rights of another process against the tool's.
+enum class ProcessRights {
+    Same,     // within the tool's reach (or the tool is elevated itself)
+    Higher,   // elevated, while the tool is not: its windows refuse the tool's commands
+    Unknown,  // its process or token could not be opened: that proves nothing
+};
 
 enum class WindowState { Normal = 0, Minimized = 1, Maximized = 2 };
 

@@ -30,6 +30,7 @@
 #include "app/tool_window.h"
 #include "display/display_mode_switcher.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/fake/tool_calls.h"
 #include "tests/model/tool_model.h"
 
 namespace palvex {
@@ -54,14 +55,17 @@ enum class Kind {
     RestoreForm,
     ClickCommand3,
     ClickLabel3,
-    Close,        // an answer and an open time queued for the next box, then a request
-    CloseAgain,   // a request with nothing queued, as from the taskbar
-    LogoffQuery,  // the same event, from logging off
-    Fail,         // and, with openMs > 0, an open time queued for the next box
-    ChangeDpi,    // the player changes the scaling (pick: the DPI)
-    DpiAtModes,   // from now on each display size has a DPI of its own (pick: which table)
-    HangWindow,   // its thread stops taking messages, past Windows' 5 s
-    WakeWindow,   // and takes them again, with the show commands queued meanwhile
+    Close,         // an answer and an open time queued for the next box, then a request
+    CloseAgain,    // a request with nothing queued, as from the taskbar
+    LogoffQuery,   // the same event, from logging off
+    Fail,          // and, with openMs > 0, an open time queued for the next box
+    ChangeDpi,     // the player changes the scaling (pick: the DPI)
+    DpiAtModes,    // from now on each display size has a DPI of its own (pick: which table)
+    HangWindow,    // its thread stops taking messages, past Windows' 5 s
+    WakeWindow,    // and takes them again, with the show commands queued meanwhile
+    ToolElevated,  // at 0 ms: the tool itself runs as administrator
+    Answer,        // an answer and an open time queued for the next box; whether the
+                   // elevation prompt is declined from now on, or the start fails (pick)
 };
 
 constexpr int kDpis[] = {96, 120, 144, 168, 192};
@@ -76,13 +80,23 @@ const std::vector<FakePlatform::DpiAtSize> kDpiAtModes[] = {
 struct Action {
     std::int64_t at = 0;  // virtual ms
     Kind kind = Kind::F9Down;
-    int pick = 0;  // which window, C1's value, which title
+    int pick = 0;    // which window, C1's value, which title
+    int rights = 0;  // a game window's process: see ElevatedGame, UnreadableGame
     Bound bound = Bound::Width;
     float twips = 0;
     Op op = Op::FindWindowA;
     Answer answer = Answer::No;
     std::int64_t openMs = 0;
 };
+
+// A game window's process: most are within reach; some run as administrator,
+// and of those and of the rest some cannot be opened by the tool at all.
+bool ElevatedGame(int rights) {
+    return rights % 10 < 3;
+}
+bool UnreadableGame(int rights) {
+    return rights % 10 == 2 || rights % 10 == 3;
+}
 
 // Every operation the tool calls after start-up, guarded or not.
 constexpr Op kFailable[] = {
@@ -106,6 +120,11 @@ constexpr Op kFailable[] = {
     Op::ScreenHeight,
     Op::ShowMessageBox,
     Op::StartWindowsProgram,
+    Op::GetLastError,
+    Op::FormWindowState,
+    Op::FlashForm,
+    Op::RightsOfWindowProcess,
+    Op::RestartElevated,
 };
 constexpr const char* kLookAlikes[] = {"CrossFire - Folder", "CrossFire launcher"};
 
@@ -211,6 +230,25 @@ std::vector<Action> Generate(std::uint32_t seed) {
                             : between(0, 250);
         add(now, true);
     }
+    // What comes with higher rights draws from a stream of its own, so that the
+    // rest of each sequence is what it was before there were such games.
+    std::mt19937 rights(seed ^ 0x5eed0030u);
+    const auto rightsBetween = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(rights);
+    };
+    for (Action& a : actions) a.rights = rightsBetween(0, 99);
+    const std::int64_t last = actions.empty() ? 0 : actions.back().at;
+    for (int n = rightsBetween(0, 4); n > 0; --n) {
+        // The player's next answer, to the restart question mostly.
+        Action a;
+        a.kind = Kind::Answer;
+        a.at = rightsBetween(0, static_cast<int>(last));
+        a.answer = rightsBetween(0, 99) < 60 ? Answer::Yes : Answer::No;
+        a.openMs = rightsBetween(0, 1) ? 0 : rightsBetween(1, 3000);
+        a.pick = rightsBetween(0, 1000);
+        actions.push_back(a);
+    }
+    if (rightsBetween(0, 99) < 5) actions.push_back({.at = 0, .kind = Kind::ToolElevated});
     std::stable_sort(actions.begin(), actions.end(),
                      [](const Action& a, const Action& b) { return a.at < b.at; });
     return actions;
@@ -228,6 +266,18 @@ std::string Describe(const Action& a) {
             break;
         case Kind::AddGame:
             out << "a \"CrossFire\" window opens";
+            if (ElevatedGame(a.rights)) out << ", its process elevated";
+            if (UnreadableGame(a.rights)) out << ", its process closed to the tool";
+            break;
+        case Kind::ToolElevated:
+            out << "the tool runs as administrator";
+            break;
+        case Kind::Answer:
+            out << (a.answer == Answer::Yes ? "Yes" : "No") << " and " << a.openMs
+                << " ms open queued for the next box; the elevation prompt "
+                << (a.pick % 3 == 0   ? "accepted"
+                    : a.pick % 3 == 1 ? "declined"
+                                      : "accepted, and the next start fails");
             break;
         case Kind::AddLookAlike:
             out << "a \"" << kLookAlikes[a.pick % 2] << "\" window opens";
@@ -403,6 +453,9 @@ public:
         differ("programs started", fake_.programsStarted.size(),
                static_cast<std::size_t>(model_.programsStarted()));
         differ("ended", fake_.ended, model_.ended());
+        differ("flashes", fake_.flashes, model_.flashes());
+        differ("restarts", fake_.restarts, model_.restarts());
+        if (fake_.restarts > 0 && !fake_.ended) out << "\n    two copies run after a restart";
         if (!model_.complaint.empty()) out << "\n    model: " << model_.complaint;
 
         // Whatever the model says.
@@ -507,6 +560,53 @@ struct Disagreement {
     std::string what;
 };
 
+// How often the sequences met each case of a game with higher rights, read
+// from the fake's log at the end of each run.
+struct RightsCases {
+    int toolElevated = 0;    // an elevated tool read a game's rights
+    int unreadable = 0;      // a game's rights could not be read and it refused a press
+    int askedAtStartUp = 0;  // the question at the watcher's first look
+    int askedOnRestore = 0;  // the question when the window came back
+    int refusedAtPress = 0;  // CloseWindow refused: the press stopped, a flash
+    int flashedAtPress = 0;  // F9 beside a game known to be out of reach
+    int restarted = 0;       // Yes, and the new copy started
+    int declined = 0;        // Yes, and the elevation prompt declined
+    int restartFailed = 0;   // Yes, and the start failed
+};
+
+// closedToTheTool: the elevated games whose rights cannot be read.
+void Tally(const FakePlatform& fake, const std::vector<WindowHandle>& closedToTheTool,
+           RightsCases& seen) {
+    const std::vector<std::string>& log = fake.log;
+    const std::string question = fake::calls::RestartQuestion();
+    for (std::size_t i = 2; i < log.size(); ++i) {
+        if (log[i] != Logged::FlashForm() || log[i - 1] != Logged::GetLastError()) continue;
+        for (WindowHandle game : closedToTheTool) {
+            if (log[i - 2] == Logged::CloseWindow(game)) ++seen.unreadable;
+        }
+    }
+    for (std::size_t i = 1; i < log.size(); ++i) {
+        const std::string& before = log[i - 1];
+        const std::string& line = log[i];
+        if (line == question && Logged::IsCallTo(before, Op::RightsOfWindowProcess)) {
+            ++seen.askedAtStartUp;
+        }
+        // Asked at a poll: the window came back.
+        if (line == question && !Logged::IsCallTo(before, Op::RightsOfWindowProcess)) {
+            ++seen.askedOnRestore;
+        }
+        if (line == Logged::FlashForm() && before == Logged::GetLastError()) ++seen.refusedAtPress;
+        if (line == Logged::FlashForm() && before == Logged::GetAsyncKeyState(kVirtualKeyF9)) {
+            ++seen.flashedAtPress;
+        }
+        if (line == Logged::Failed(Logged::RestartElevated())) ++seen.restartFailed;
+        if (line == Logged::RestartElevated()) ++(fake.restarts ? seen.restarted : seen.declined);
+        if (fake.toolElevated && Logged::IsCallTo(line, Op::RightsOfWindowProcess)) {
+            ++seen.toolElevated;
+        }
+    }
+}
+
 // Lets a test put a fault between the fake and the real tool, to show that the
 // comparison catches it.
 using Sabotage = FormEvents* (*)(FormEvents& tool);
@@ -514,7 +614,7 @@ using Sabotage = FormEvents* (*)(FormEvents& tool);
 // Runs the first count actions, then on to the time of the next one (or a
 // second more), and returns the first disagreement.
 std::optional<Disagreement> Run(const std::vector<Action>& actions, std::size_t count,
-                                Sabotage sabotage = nullptr) {
+                                Sabotage sabotage = nullptr, RightsCases* seen = nullptr) {
     FakePlatform fake;
     fake.displayModes = {fake::DisplayModeOf(800, 600), fake::DisplayModeOf(1024, 768),
                          fake::DisplayModeOf(1280, 1024)};
@@ -544,6 +644,7 @@ std::optional<Disagreement> Run(const std::vector<Action>& actions, std::size_t 
     // Each action is scheduled on the fake's clock, so that those that fall
     // while a box is open happen inside its loop.
     std::vector<WindowHandle> open;
+    std::vector<WindowHandle> closedToTheTool;
     const auto pickOpen = [&](int pick) -> std::optional<std::size_t> {
         if (open.empty()) return std::nullopt;
         return static_cast<std::size_t>(pick) % open.size();
@@ -558,12 +659,33 @@ std::optional<Disagreement> Run(const std::vector<Action>& actions, std::size_t 
                 break;
             case Kind::AddGame:
             case Kind::AddLookAlike: {
-                const std::string title =
-                    a.kind == Kind::AddGame ? "CrossFire" : kLookAlikes[a.pick % 2];
+                const bool game = a.kind == Kind::AddGame;
+                const std::string title = game ? "CrossFire" : kLookAlikes[a.pick % 2];
                 open.push_back(fake.AddWindow(title));
-                model.AddWindow(open.back(), title);
+                fake.Window(open.back()).elevated = game && ElevatedGame(a.rights);
+                fake.Window(open.back()).tokenUnreadable = game && UnreadableGame(a.rights);
+                model.AddWindow(open.back(), title, game && ElevatedGame(a.rights),
+                                game && UnreadableGame(a.rights));
+                if (game && ElevatedGame(a.rights) && UnreadableGame(a.rights)) {
+                    closedToTheTool.push_back(open.back());
+                }
                 break;
             }
+            case Kind::ToolElevated:
+                fake.toolElevated = true;
+                model.SetToolElevated();
+                break;
+            case Kind::Answer:
+                fake.messageBoxAnswers.push_back(a.answer);
+                fake.messageBoxOpenMs.push_back(a.openMs);
+                model.QueueAnswer(a.answer);
+                fake.declineElevation = a.pick % 3 == 1;
+                model.SetDeclineElevation(a.pick % 3 == 1);
+                if (a.pick % 3 == 2) {
+                    fake.FailNext(Op::RestartElevated);
+                    model.FailNext(Op::RestartElevated);
+                }
+                break;
             case Kind::RemoveWindow:
                 if (auto n = pickOpen(a.pick)) {
                     fake.RemoveWindow(open[*n]);
@@ -651,6 +773,7 @@ std::optional<Disagreement> Run(const std::vector<Action>& actions, std::size_t 
         count < actions.size() ? actions[count].at - 1 : (count ? actions[count - 1].at : 0) + 1000;
     fake.Advance(std::max<std::int64_t>(0, until - fake.Now()));
     checked.CheckAgreement("at the end");
+    if (seen) Tally(fake, closedToTheTool, *seen);
     if (!checked.disagreement.empty()) return Disagreement{applied, checked.disagreement};
     return std::nullopt;
 }
@@ -688,6 +811,27 @@ std::string FirstDisagreement(Sabotage sabotage = nullptr) {
         if (Run(actions, actions.size(), sabotage)) return Report(seed, actions, sabotage);
     }
     return {};
+}
+
+// The sequences reach every case of a game with higher rights, each many times.
+TEST(RandomSequences, MeetEveryCaseOfAGameWithHigherRights) {
+    RightsCases seen;
+    for (std::uint32_t seed = 1; seed <= 2000; ++seed) {
+        const std::vector<Action> actions = Generate(seed);
+        ASSERT_FALSE(palvex::Run(actions, actions.size(), nullptr, &seen)) << "seed " << seed;
+    }
+    const std::pair<const char*, int> cases[] = {
+        {"an elevated tool", seen.toolElevated},
+        {"unreadable rights, then a refused press", seen.unreadable},
+        {"the question at start-up", seen.askedAtStartUp},
+        {"the question when the window comes back", seen.askedOnRestore},
+        {"a press refused", seen.refusedAtPress},
+        {"a press beside a game out of reach", seen.flashedAtPress},
+        {"Yes, and the restart", seen.restarted},
+        {"Yes, and the prompt declined", seen.declined},
+        {"Yes, and the start failed", seen.restartFailed},
+    };
+    for (const auto& [what, times] : cases) EXPECT_GE(times, 5) << what;
 }
 
 TEST(RandomSequences, ToolDoesWhatTheModelSaysAfterEveryEvent) {

@@ -158,4 +158,29 @@ ProgramVersion LeanPlatform::GetProgramVersion() {
     return {};
 }
 
+// A game within the tool's reach: nothing is refused, and no restart is asked for.
+std::uint32_t LeanPlatform::GetLastError() {
+    ++calls.GetLastError;
+    return 0;
+}
+
+WindowState LeanPlatform::FormWindowState() {
+    ++calls.FormWindowState;
+    return WindowState::Minimized;
+}
+
+void LeanPlatform::FlashForm() {
+    ++calls.FlashForm;
+}
+
+ProcessRights LeanPlatform::RightsOfWindowProcess(WindowHandle) {
+    ++calls.RightsOfWindowProcess;
+    return ProcessRights::Same;
+}
+
+bool LeanPlatform::RestartElevated() {
+    ++calls.RestartElevated;
+    return false;
+}
+
 }  // namespace palvex::bench

@@ -126,6 +126,9 @@ Rig::Rig(const TickCase& c) : tickCase(c) {
     SetModeList(platform.answers, c.modeCount);
     form.State().desktopWidthPx = kDesktopWidthPx;
     form.State().desktopHeightPx = kDesktopHeightPx;
+    // The game window's rights are read once, at the first look that finds it;
+    // every tick measured comes after that one.
+    if (c.gameWindow) form.State().reach = GameReach{.window = kGameWindow, .rightsRead = true};
 }
 
 void Rig::Tick() {

@@ -1,5 +1,7 @@
 #include "platform/windows/win32_platform.h"
 
+#include <shellapi.h>
+
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -27,6 +29,7 @@ static_assert(offsetof(::DEVMODEA, dmDisplayFrequency) ==
 static_assert(palvex::kVirtualKeyF9 == VK_F9);
 static_assert(palvex::kMouseLeftDown == MOUSEEVENTF_LEFTDOWN);
 static_assert(palvex::kMouseLeftUp == MOUSEEVENTF_LEFTUP);
+static_assert(palvex::kErrorAccessDenied == ERROR_ACCESS_DENIED);
 static_assert(palvex::kDmPelsWidth == DM_PELSWIDTH);
 static_assert(palvex::kDmPelsHeight == DM_PELSHEIGHT);
 static_assert(static_cast<int>(ShowCommand::Normal) == SW_SHOWNORMAL);
@@ -35,6 +38,7 @@ static_assert(static_cast<int>(ShowCommand::Minimized) == SW_MINIMIZE);
 static_assert(static_cast<unsigned>(MessageBoxButtons::Ok) == MB_OK);
 static_assert(static_cast<unsigned>(MessageBoxButtons::YesNo) == MB_YESNO);
 static_assert(static_cast<unsigned>(MessageBoxIcon::Error) == MB_ICONERROR);
+static_assert(static_cast<unsigned>(MessageBoxIcon::Warning) == MB_ICONWARNING);
 static_assert(static_cast<int>(Answer::Ok) == IDOK);
 static_assert(static_cast<int>(Answer::Yes) == IDYES);
 static_assert(static_cast<int>(Answer::No) == IDNO);
@@ -74,6 +78,21 @@ WindowHandle FromHwnd(HWND window) {
     return full;
 }
 
+// Whether a process's token is elevated (TokenElevation, Windows Vista and
+// later: "TokenIsElevated is nonzero if the token has elevated privileges").
+// Empty when the token cannot be opened or read.
+std::optional<bool> TokenElevated(HANDLE process) {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(process, TOKEN_QUERY, &token)) return std::nullopt;
+    const KernelHandle owned(token);
+    TOKEN_ELEVATION elevation{};
+    DWORD written = 0;
+    if (!::GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &written)) {
+        return std::nullopt;
+    }
+    return elevation.TokenIsElevated != 0;
+}
+
 }  // namespace
 
 FormWindow& Win32Platform::Window() {
@@ -101,6 +120,10 @@ std::int32_t Win32Platform::IsHungAppWindow(WindowHandle window) {
 
 std::int32_t Win32Platform::ShowWindowAsync(WindowHandle window, ShowCommand showCommand) {
     return ::ShowWindowAsync(ToHwnd(window), static_cast<int>(showCommand));
+}
+
+std::uint32_t Win32Platform::GetLastError() {
+    return ::GetLastError();
 }
 
 void Win32Platform::mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy,
@@ -165,6 +188,23 @@ void Win32Platform::FocusForm() {
     const HWND form = Window().Handle();
     ::SetForegroundWindow(form);
     ::SetFocus(form);
+}
+
+WindowState Win32Platform::FormWindowState() {
+    const HWND form = Window().Handle();
+    if (::IsIconic(form)) return WindowState::Minimized;
+    if (::IsZoomed(form)) return WindowState::Maximized;
+    return WindowState::Normal;
+}
+
+// FlashWindowEx with FLASHW_ALL | FLASHW_TIMERNOFG: the caption and the taskbar
+// button flash until the window comes to the foreground.
+void Win32Platform::FlashForm() {
+    FLASHWINFO flash{};
+    flash.cbSize = sizeof flash;
+    flash.hwnd = Window().Handle();
+    flash.dwFlags = FLASHW_ALL | FLASHW_TIMERNOFG;
+    ::FlashWindowEx(&flash);
 }
 
 float Win32Platform::FormBound(Bound bound) {
@@ -290,20 +330,83 @@ void Win32Platform::EndProgram() {
 // stands for the life of the process.
 bool Win32Platform::IsAnotherInstanceRunning() {
     if (!anotherInstance_) {
-        ::SetLastError(ERROR_SUCCESS);
-        const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, kInstanceMutexName);
-        const DWORD error = ::GetLastError();
-        if (!mutex) {
-            // Made by a copy running under another account.
-            if (error != ERROR_ACCESS_DENIED) ThrowLastError("CreateMutexW");
-            anotherInstance_ = true;
-        } else {
-            instanceMutex_.reset(mutex);
-            anotherInstance_ = error == ERROR_ALREADY_EXISTS;
-        }
+        anotherInstance_ = TakeInstanceMutex();
         StartupMark("single-instance check");
     }
     return *anotherInstance_;
+}
+
+// True when another copy holds the mutex already.
+bool Win32Platform::TakeInstanceMutex() {
+    ::SetLastError(ERROR_SUCCESS);
+    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, kInstanceMutexName);
+    const DWORD error = ::GetLastError();
+    if (!mutex) {
+        // Made by a copy running under another account.
+        if (error != ERROR_ACCESS_DENIED) ThrowLastError("CreateMutexW");
+        return true;
+    }
+    instanceMutex_.reset(mutex);
+    return error == ERROR_ALREADY_EXISTS;
+}
+
+// User Interface Privilege Isolation (Windows Vista and later): a process may
+// not change the windows of a process at a higher integrity level; ShowWindow,
+// CloseWindow and SetWindowPos on them fail with ERROR_ACCESS_DENIED and
+// synthetic input into them is dropped. A game run as administrator has an
+// elevated token (GetTokenInformation, TokenElevation) read through
+// GetWindowThreadProcessId, OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION) and
+// OpenProcessToken(TOKEN_QUERY). A process that cannot be opened (anti-cheat
+// often guards its own) says nothing about its rights.
+ProcessRights Win32Platform::RightsOfWindowProcess(WindowHandle window) {
+    if (!ownTokenElevated_)
+        ownTokenElevated_ = TokenElevated(::GetCurrentProcess()).value_or(false);
+    if (*ownTokenElevated_) return ProcessRights::Same;
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(ToHwnd(window), &processId);
+    if (processId == 0) return ProcessRights::Unknown;
+    const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process) return ProcessRights::Unknown;
+    const KernelHandle owned(process);
+    const std::optional<bool> elevated = TokenElevated(process);
+    if (!elevated) return ProcessRights::Unknown;
+    return *elevated ? ProcessRights::Higher : ProcessRights::Same;
+}
+
+// ShellExecuteExW with the verb "runas" starts the exe elevated after the
+// elevation prompt; a declined prompt fails with ERROR_CANCELLED. shell32 is
+// loaded only now, by its full path in the system folder, and the exe's path
+// is the tool's own module's. The single-instance mutex is let go first, so
+// that the new copy takes it; it is made again when no new copy started.
+bool Win32Platform::RestartElevated() {
+    wchar_t exe[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    if (length == 0) ThrowLastError("GetModuleFileNameW");
+    if (length >= MAX_PATH) throw OperationFailed("the tool's own path is too long");
+    const Library shell = LoadSystemLibrary(L"shell32.dll");
+    if (!shell) ThrowLastError("LoadLibraryExW(shell32.dll)");
+    using ShellExecuteExWFunction = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
+    const auto shellExecuteEx = reinterpret_cast<ShellExecuteExWFunction>(
+        reinterpret_cast<void*>(::GetProcAddress(shell.get(), "ShellExecuteExW")));
+    if (!shellExecuteEx) ThrowLastError("GetProcAddress(ShellExecuteExW)");
+
+    SHELLEXECUTEINFOW start{};
+    start.cbSize = sizeof start;
+    start.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;
+    start.hwnd = window_ ? window_->Handle() : nullptr;
+    start.lpVerb = L"runas";
+    start.lpFile = exe;
+    start.nShow = SW_SHOWNORMAL;
+    instanceMutex_.reset();
+    if (!shellExecuteEx(&start)) {
+        const DWORD error = ::GetLastError();
+        TakeInstanceMutex();
+        if (error == ERROR_CANCELLED) return false;
+        ::SetLastError(error);
+        ThrowLastError("ShellExecuteExW");
+    }
+    const KernelHandle started(start.hProcess);
+    return true;
 }
 
 ProgramVersion Win32Platform::GetProgramVersion() {

@@ -25,10 +25,12 @@ public:
 
 private:
     FormWindow& Window();
+    bool TakeInstanceMutex();
 
     FormWindow* window_ = nullptr;
     KernelHandle instanceMutex_;  // held for the life of the process
     std::optional<bool> anotherInstance_;
+    std::optional<bool> ownTokenElevated_;  // read once, at the first game window
 };
 
 }  // namespace palvex::win32

@@ -267,6 +267,7 @@ std::int32_t FakePlatform::CloseWindow(WindowHandle window) {
     Enter(Op::CloseWindow, Logged::CloseWindow(window));
     auto found = windows_.find(window);
     if (found == windows_.end()) return 0;
+    if (RefusesTheTool(found->second)) return 0;
     if (found->second.hung) {
         ++found->second.callsWaitingOnIt;
         ++callsWaitingOnHungWindows;
@@ -281,6 +282,7 @@ std::int32_t FakePlatform::ShowWindow(WindowHandle window, ShowCommand showComma
     Enter(Op::ShowWindow, Logged::ShowWindow(window, showCommand));
     auto found = windows_.find(window);
     if (found == windows_.end()) return 0;
+    if (RefusesTheTool(found->second)) return 0;
     if (found->second.hung) {
         ++found->second.callsWaitingOnIt;
         ++callsWaitingOnHungWindows;
@@ -303,12 +305,39 @@ std::int32_t FakePlatform::ShowWindowAsync(WindowHandle window, ShowCommand show
     Enter(Op::ShowWindowAsync, Logged::ShowWindowAsync(window, showCommand));
     auto found = windows_.find(window);
     if (found == windows_.end()) return 0;
+    if (RefusesTheTool(found->second)) return 0;
     if (found->second.hung) {
         found->second.queuedShowCommands.push_back(showCommand);
     } else {
         TakeShowCommand(window, found->second, showCommand);
     }
     return 1;
+}
+
+bool FakePlatform::RefusesTheTool(const GameWindow& game) {
+    if (!game.elevated || toolElevated) return false;
+    lastError = kErrorAccessDenied;
+    return true;
+}
+
+std::uint32_t FakePlatform::GetLastError() {
+    Enter(Op::GetLastError, Logged::GetLastError());
+    return lastError;
+}
+
+ProcessRights FakePlatform::RightsOfWindowProcess(WindowHandle window) {
+    Enter(Op::RightsOfWindowProcess, Logged::RightsOfWindowProcess(window));
+    if (toolElevated) return ProcessRights::Same;
+    auto found = windows_.find(window);
+    if (found == windows_.end() || found->second.tokenUnreadable) return ProcessRights::Unknown;
+    return found->second.elevated ? ProcessRights::Higher : ProcessRights::Same;
+}
+
+bool FakePlatform::RestartElevated() {
+    Enter(Op::RestartElevated, Logged::RestartElevated());
+    if (declineElevation) return false;
+    ++restarts;
+    return true;
 }
 
 void FakePlatform::mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy,
@@ -369,6 +398,16 @@ void FakePlatform::SetFormWindowState(WindowState state) {
     if (formState == state) return;
     formState = state;
     RaiseResize();
+}
+
+WindowState FakePlatform::FormWindowState() {
+    Enter(Op::FormWindowState, Logged::FormWindowState());
+    return formState;
+}
+
+void FakePlatform::FlashForm() {
+    Enter(Op::FlashForm, Logged::FlashForm());
+    ++flashes;
 }
 
 void FakePlatform::FocusForm() {
@@ -623,6 +662,26 @@ std::string SetFormWindowState(WindowState state) {
 
 std::string FocusForm() {
     return Call(Op::FocusForm, {});
+}
+
+std::string FormWindowState() {
+    return Call(Op::FormWindowState, {});
+}
+
+std::string FlashForm() {
+    return Call(Op::FlashForm, {});
+}
+
+std::string GetLastError() {
+    return Call(Op::GetLastError, {});
+}
+
+std::string RightsOfWindowProcess(WindowHandle window) {
+    return Call(Op::RightsOfWindowProcess, {Number(window)});
+}
+
+std::string RestartElevated() {
+    return Call(Op::RestartElevated, {});
 }
 
 std::string FormBound(Bound bound) {

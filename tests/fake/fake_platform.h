@@ -57,6 +57,12 @@ struct GameWindow {
     bool hung = false;
     std::vector<ShowCommand> queuedShowCommands;
     int callsWaitingOnIt = 0;
+    // Its process runs as administrator: unless the tool does too, the window
+    // refuses the tool's show commands with ERROR_ACCESS_DENIED, as User
+    // Interface Privilege Isolation does, and takes none of them.
+    bool elevated = false;
+    // Its process or token cannot be opened by the tool (a guarded process).
+    bool tokenUnreadable = false;
 };
 
 struct Rect {
@@ -199,6 +205,14 @@ public:
     int OpenMessageBoxes() const { return openMessageBoxes_; }
 
     std::vector<ProgramStarted> programsStarted;
+    // The tool's own process runs as administrator.
+    bool toolElevated = false;
+    int flashes = 0;  // FlashForm calls
+    // RestartElevated: the player declines the elevation prompt, or accepts
+    // it (the new copy starts, counted in restarts).
+    bool declineElevation = false;
+    int restarts = 0;
+    std::uint32_t lastError = 0;  // what GetLastError answers
     int mouseClicks = 0;
     bool anotherInstanceRunning = false;
     ProgramVersion version{1, 0, 2};
@@ -236,6 +250,9 @@ private:
     void RaiseResize();
     // A show command as the window's thread carries it out.
     void TakeShowCommand(WindowHandle window, GameWindow& game, ShowCommand command);
+    // A window of a process with higher rights than the tool's: the call is
+    // refused with access denied.
+    bool RefusesTheTool(const GameWindow& game);
 
     FormEvents* form_ = nullptr;
     std::int64_t now_ = 0;
@@ -282,6 +299,11 @@ std::string TimerEnabled(TimerId timer);
 std::string SetTimerEnabled(TimerId timer, bool enabled);
 std::string SetFormWindowState(WindowState state);
 std::string FocusForm();
+std::string FormWindowState();
+std::string FlashForm();
+std::string GetLastError();
+std::string RightsOfWindowProcess(WindowHandle window);
+std::string RestartElevated();
 std::string FormBound(Bound bound);
 std::string SetFormBound(Bound bound, float twips);
 std::string SetShapeBound(ControlId shape, Bound bound, float twips);

@@ -31,4 +31,13 @@ inline std::string CloseQuestion() {
                                   MessageBoxIcon::None);
 }
 
+// Yes and No, the warning icon: the tool offers to restart itself with
+// administrator rights.
+inline std::string RestartQuestion() {
+    return Logged::ShowMessageBox(
+        "游戏以管理员身份运行，本工具需要同样的权限才能最小化和显示它。"
+        "现在以管理员身份重新启动本工具吗？",
+        "提示", MessageBoxButtons::YesNo, MessageBoxIcon::Warning);
+}
+
 }  // namespace palvex::fake::calls

@@ -42,9 +42,12 @@ ToolModel::ToolModel(const Start& start)
                 {TimerId::Timer5, true}};
 }
 
-void ToolModel::AddWindow(WindowHandle window, std::string title) {
+void ToolModel::AddWindow(WindowHandle window, std::string title, bool elevated,
+                          bool tokenUnreadable) {
     windows_[window] = GameWindow{};
     windows_[window].title = std::move(title);
+    windows_[window].elevated = elevated;
+    windows_[window].tokenUnreadable = tokenUnreadable;
 }
 
 void ToolModel::RemoveWindow(WindowHandle window) {
@@ -95,6 +98,10 @@ std::vector<std::string> ToolModel::Timer(TimerId timer, std::int64_t now) {
     switch (timer) {
         case TimerId::Timer1:
             Poll(now);
+            if (askAtNextPoll_) {
+                askAtNextPoll_ = false;
+                AskToRestart();
+            }
             break;
         case TimerId::Timer2:
             // One 500 ms countdown from the minimize (another if it could not be stopped).
@@ -108,10 +115,10 @@ std::vector<std::string> ToolModel::Timer(TimerId timer, std::int64_t now) {
             Centre();
             break;
         case TimerId::Timer4:
-            WaitForGame();
+            if (WaitForGame()) AfterWatcherLook();
             break;
         case TimerId::Timer5:
-            WaitForNoGame();
+            if (WaitForNoGame()) AfterWatcherLook();
             break;
     }
     return std::move(calls_);
@@ -120,7 +127,7 @@ std::vector<std::string> ToolModel::Timer(TimerId timer, std::int64_t now) {
 std::vector<std::string> ToolModel::Resize() {
     calls_.clear();
     if (ReportingFailure()) return {};
-    LockSize();
+    RaisedResize();
     return std::move(calls_);
 }
 
@@ -179,6 +186,15 @@ std::vector<std::string> ToolModel::BoxAnswered() {
     const OpenBox box = openBoxes_.back();
     openBoxes_.pop_back();
     if (ended_) return {};  // ended under the box: its event goes no further
+    if (box.restart) {
+        // Yes: the new copy starts and this one ends; declined or failed, on as before.
+        if (box.answer == Answer::Yes && Call(Op::RestartElevated, Logged::RestartElevated()) &&
+            !declineElevation_) {
+            ++restarts_;
+            EndProgram();
+        }
+        return std::move(calls_);
+    }
     if (!box.question || box.answer == Answer::Yes) EndProgram();
     return std::move(calls_);
 }
@@ -199,11 +215,18 @@ void ToolModel::Poll(std::int64_t now) {
         down = f9Down_ ? kTrue : kFalse;
     }
     if (down == kFalse) return;
+    // Beside a game known to be out of reach: no change but a flash.
+    if (gameWindow != 0 && reach_.window == gameWindow && reach_.outOfReach) return Flash();
     if (gameWindow == 0) return;  // no game: no change in any state
 
     if (gameInFront == kTrue) {
-        // Shown -> Click pending.
-        GiveShowCommand(gameWindow, ShowCommand::Minimized);
+        // Shown -> Click pending, unless the game refuses: then the press stops.
+        if (GiveShowCommand(gameWindow, ShowCommand::Minimized)) {
+            if (reach_.window != gameWindow) reach_ = Reach{gameWindow};
+            reach_.outOfReach = true;
+            reach_.questionDue = !reach_.asked;
+            return Flash();
+        }
         if (Call(Op::CheckBoxValue, Logged::CheckBoxValue(ControlId::C1)) &&
             c1_ == CheckState::Checked) {
             SetDisplayResolution(desktopWidthPx, desktopHeightPx);
@@ -228,29 +251,49 @@ void ToolModel::Poll(std::int64_t now) {
 // The game is asked whether it is hung first: a hung one gets the command
 // posted, one that answers (or cannot be asked) the call that waits for it:
 // CloseWindow to minimize, ShowWindow to show. A window that has gone takes
-// nothing.
-void ToolModel::GiveShowCommand(WindowHandle game, ShowCommand command) {
+// nothing; one with higher rights refuses every command with access denied.
+// A CloseWindow that did nothing is followed by the question why: true when
+// the last error says access denied.
+bool ToolModel::GiveShowCommand(WindowHandle game, ShowCommand command) {
     const auto window = windows_.find(game);
     const bool there = window != windows_.end();
     bool hung = false;
     if (Call(Op::IsHungAppWindow, Logged::IsHungAppWindow(game)))
         hung = there && window->second.hung;
     if (hung) {
-        if (Call(Op::ShowWindowAsync, Logged::ShowWindowAsync(game, command))) {
+        if (Call(Op::ShowWindowAsync, Logged::ShowWindowAsync(game, command)) &&
+            !Refuses(window->second)) {
             window->second.queued.push_back(command);
         }
-        return;
+        return false;
     }
-    const bool called = command == ShowCommand::Minimized
-                            ? Call(Op::CloseWindow, Logged::CloseWindow(game))
-                            : Call(Op::ShowWindow, Logged::ShowWindow(game, command));
-    if (!called || !there) return;
+    if (command != ShowCommand::Minimized) {
+        if (!Call(Op::ShowWindow, Logged::ShowWindow(game, command)) || !there) return false;
+        if (Refuses(window->second)) return false;
+    } else {
+        if (!Call(Op::CloseWindow, Logged::CloseWindow(game))) return false;
+        if (!there || Refuses(window->second)) {
+            return Call(Op::GetLastError, Logged::GetLastError()) &&
+                   lastError_ == kErrorAccessDenied;
+        }
+    }
     if (window->second.hung) {
         ++callsWaitingOnHungWindows_;
         window->second.queued.push_back(command);
-        return;
+        return false;
     }
     TakeShowCommand(game, command);
+    return false;
+}
+
+bool ToolModel::Refuses(const GameWindow& game) {
+    if (!game.elevated || toolElevated_) return false;
+    lastError_ = kErrorAccessDenied;
+    return true;
+}
+
+void ToolModel::Flash() {
+    if (Call(Op::FlashForm, Logged::FlashForm())) ++flashes_;
 }
 
 void ToolModel::TakeShowCommand(WindowHandle window, ShowCommand command) {
@@ -295,36 +338,90 @@ void ToolModel::SetDisplayResolution(std::int32_t width, std::int32_t height) {
 // ---- The watcher ------------------------------------------------------------
 
 // Start or Waiting -> Present when the game is up. Unguarded.
-void ToolModel::WaitForGame() {
-    if (!Call(Op::FindWindowA, calls::LookUpTheGame())) return EndAfterUnexpectedFailure();
+bool ToolModel::WaitForGame() {
+    if (!Call(Op::FindWindowA, calls::LookUpTheGame())) return EndAfterUnexpectedFailure(), false;
     gameWindow = LookUpGame();
-    if (gameWindow == 0) return;
+    if (gameWindow == 0) return true;
     if (!Call(Op::SetFormWindowState, calls::MinimizeTheTool())) {
-        return EndAfterUnexpectedFailure();
+        return EndAfterUnexpectedFailure(), false;
     }
     SetFormState(WindowState::Minimized);
-    HandOver(TimerId::Timer5, TimerId::Timer4);
+    return HandOver(TimerId::Timer5, TimerId::Timer4);
 }
 
 // Start or Present -> Waiting when the game is gone. Unguarded.
-void ToolModel::WaitForNoGame() {
-    if (!Call(Op::FindWindowA, calls::LookUpTheGame())) return EndAfterUnexpectedFailure();
+bool ToolModel::WaitForNoGame() {
+    if (!Call(Op::FindWindowA, calls::LookUpTheGame())) return EndAfterUnexpectedFailure(), false;
     gameWindow = LookUpGame();
-    if (gameWindow != 0) return;
-    HandOver(TimerId::Timer4, TimerId::Timer5);
+    if (gameWindow != 0) return true;
+    return HandOver(TimerId::Timer4, TimerId::Timer5);
 }
 
 // The watcher's turn passes from one timer to the other: the new one is
 // enabled first, then the old one stopped, so that one always runs.
-void ToolModel::HandOver(TimerId to, TimerId from) {
+bool ToolModel::HandOver(TimerId to, TimerId from) {
     if (!Call(Op::SetTimerEnabled, Logged::SetTimerEnabled(to, true))) {
-        return EndAfterUnexpectedFailure();
+        return EndAfterUnexpectedFailure(), false;
     }
     SetTimer(to, true, now_);
     if (!Call(Op::SetTimerEnabled, Logged::SetTimerEnabled(from, false))) {
-        return EndAfterUnexpectedFailure();
+        return EndAfterUnexpectedFailure(), false;
     }
     SetTimer(from, false, now_);
+    return true;
+}
+
+// ---- A game with higher rights ---------------------------------------------
+
+// After each look that went through: no game forgets what was known; a new
+// window has its rights read once, and a higher one is out of reach. The
+// first look since start-up asks at once, a later one flashes the button and
+// leaves the question for when the window comes back. Unreadable rights, or
+// an elevated tool, change nothing.
+void ToolModel::AfterWatcherLook() {
+    const bool firstLook = !watcherHasLooked_;
+    watcherHasLooked_ = true;
+    if (gameWindow == 0) {
+        reach_ = Reach{};
+        return;
+    }
+    if (reach_.window != gameWindow) reach_ = Reach{gameWindow};
+    if (reach_.rightsRead) return;
+    reach_.rightsRead = true;
+    if (!Call(Op::RightsOfWindowProcess, Logged::RightsOfWindowProcess(gameWindow))) return;
+    const auto window = windows_.find(gameWindow);
+    const bool higher = !toolElevated_ && window != windows_.end() && window->second.elevated &&
+                        !window->second.tokenUnreadable;
+    if (!higher || reach_.outOfReach) return;
+    reach_.outOfReach = true;
+    reach_.questionDue = true;
+    if (firstLook) return AskToRestart();
+    Flash();
+}
+
+// The size lock, then, at the outermost resize only, the question if it is due
+// and the window is back in its normal state: at the next F9 poll.
+void ToolModel::RaisedResize() {
+    ++resizeDepth_;
+    LockSize();
+    --resizeDepth_;
+    if (resizeDepth_ == 0) AskIfDue();
+}
+
+void ToolModel::AskIfDue() {
+    if (!reach_.questionDue || QuestionOpen()) return;
+    if (Call(Op::FormWindowState, Logged::FormWindowState()) && formState_ == WindowState::Normal) {
+        askAtNextPoll_ = true;
+    }
+}
+
+// Once: a box that cannot be shown counts as No.
+void ToolModel::AskToRestart() {
+    if (QuestionOpen() || !reach_.questionDue) return;
+    reach_.questionDue = false;
+    reach_.asked = true;
+    if (!Call(Op::ShowMessageBox, calls::RestartQuestion())) return;
+    openBoxes_.push_back({true, NextAnswer(Answer::No), true});
 }
 
 // ---- The window looking after itself -----------------------------------------
@@ -381,14 +478,14 @@ bool ToolModel::SetFormBound(Bound bound, float twips) {
     }
     const bool changed = form_[bound] != twips;
     form_[bound] = twips;
-    if (changed && (bound == Bound::Width || bound == Bound::Height)) LockSize();
+    if (changed && (bound == Bound::Width || bound == Bound::Height)) RaisedResize();
     return true;
 }
 
 void ToolModel::SetFormState(WindowState state) {
     if (formState_ == state) return;
     formState_ = state;
-    LockSize();
+    RaisedResize();
 }
 
 // ---- Shared -----------------------------------------------------------------

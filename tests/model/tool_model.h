@@ -1,16 +1,19 @@
 // A reference model of the tool for the random-sequence test, written from the
 // rules of each handler rather than from the tool's code: the F9 toggle (Shown,
 // Click pending, Hidden), the game-window watcher (Start, Waiting, Present), the
-// window's size lock and centring, the close question, the two buttons, and the
+// window's size lock and centring, the close question, the two buttons, the
+// game with higher rights than the tool's (its rights read once per window, the
+// refused minimize, the flash, the restart question and its answers), and the
 // program-wide end after an unguarded failure.
 //
 // Message boxes are modal: an event that opens one (the close question, the
 // report of a failure) is told in two parts, the calls up to the box and, once
 // the box is answered, the calls after it (BoxAnswered). Between the two, the
 // box's message loop goes on delivering events:
-// - under the close question, the timers, the size lock and the watcher work
-//   as ever (the game comes first); a further close request or logoff query
-//   makes no call and is cancelled: the open question decides;
+// - under the close question or the restart question, the timers, the size
+//   lock and the watcher work as ever (the game comes first); a further close
+//   request or logoff query makes no call and is cancelled: the open question
+//   decides;
 // - under the report of a failure, no handler acts at all, and a close request
 //   is cancelled: the report ends the program once it is answered;
 // - under either, the form is disabled and no click reaches it.
@@ -45,6 +48,8 @@ struct GameWindow {
     int clicks = 0;
     bool hung = false;                // its thread takes no messages
     std::vector<ShowCommand> queued;  // show commands it takes when it wakes
+    bool elevated = false;            // refuses the tool's commands unless the tool is elevated
+    bool tokenUnreadable = false;     // its rights cannot be read
 };
 
 // What the tool is given when it starts.
@@ -63,7 +68,10 @@ public:
     explicit ToolModel(const Start& start);
 
     // Changes of the surroundings, made by the player or by other programs.
-    void AddWindow(WindowHandle window, std::string title);
+    void AddWindow(WindowHandle window, std::string title, bool elevated = false,
+                   bool tokenUnreadable = false);
+    void SetToolElevated() { toolElevated_ = true; }
+    void SetDeclineElevation(bool decline) { declineElevation_ = decline; }
     void RemoveWindow(WindowHandle window);
     void ActivateWindow(WindowHandle window);  // the player switches to it
     void HangWindow(WindowHandle window) { windows_.at(window).hung = true; }
@@ -112,6 +120,8 @@ public:
     // there until it wakes. Only a hang test that failed lets that happen.
     int callsWaitingOnHungWindows() const { return callsWaitingOnHungWindows_; }
     int programsStarted() const { return programsStarted_; }
+    int flashes() const { return flashes_; }
+    int restarts() const { return restarts_; }
     bool ended() const { return ended_; }
 
     // Something the model itself found wrong with an event (a tick of a timer
@@ -130,16 +140,22 @@ private:
     void Poll(std::int64_t now);  // Timer1
     void DelayedClick();          // Timer2
     void Centre();                // Timer3
-    void WaitForGame();           // Timer4
-    void WaitForNoGame();         // Timer5
-    void HandOver(TimerId to, TimerId from);
-    void LockSize();                     // every resize
-    void KeepSize();                     // every DPI change
-    float FormBound(Bound bound) const;  // what the window answers in its state
+    bool WaitForGame();           // Timer4; false when it failed
+    bool WaitForNoGame();         // Timer5; false when it failed
+    void AfterWatcherLook();      // the game's rights, once per window
+    void RaisedResize();          // a resize raised by a change of the window
+    void AskIfDue();              // the window back: the question due
+    void AskToRestart();
+    void Flash();
+    bool HandOver(TimerId to, TimerId from);  // false when it failed
+    void LockSize();                          // every resize
+    void KeepSize();                          // every DPI change
+    float FormBound(Bound bound) const;       // what the window answers in its state
     bool SetFormBound(Bound bound, float twips);
     void SetFormState(WindowState state);
     void SetDisplayResolution(std::int32_t width, std::int32_t height);
-    void GiveShowCommand(WindowHandle game, ShowCommand command);
+    bool GiveShowCommand(WindowHandle game, ShowCommand command);  // true: refused
+    bool Refuses(const GameWindow& game);
     void TakeShowCommand(WindowHandle window, ShowCommand command);
     void SetTimer(TimerId timer, bool enabled, std::int64_t now);
     WindowHandle LookUpGame() const;
@@ -150,6 +166,16 @@ private:
     struct OpenBox {
         bool question = false;  // else the report of a failure
         Answer answer = Answer::Ok;
+        bool restart = false;  // the question to restart with administrator rights
+    };
+
+    // What the tool knows of one game window's reach, begun afresh for each.
+    struct Reach {
+        WindowHandle window = 0;
+        bool rightsRead = false;
+        bool outOfReach = false;
+        bool asked = false;
+        bool questionDue = false;
     };
 
     std::vector<std::string> calls_;
@@ -176,6 +202,15 @@ private:
     int callsWaitingOnHungWindows_ = 0;
     int programsStarted_ = 0;
     bool ended_ = false;
+    Reach reach_;
+    bool watcherHasLooked_ = false;
+    int resizeDepth_ = 0;
+    bool askAtNextPoll_ = false;
+    bool toolElevated_ = false;
+    bool declineElevation_ = false;
+    std::uint32_t lastError_ = 0;
+    int flashes_ = 0;
+    int restarts_ = 0;
 };
 
 }  // namespace palvex::model
