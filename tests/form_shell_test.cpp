@@ -373,6 +373,36 @@ TEST(CloseRequest, InMenuModeTheMenuEndsFirstOtherwiseForm1Decides) {
     for (const Case& c : cases) EXPECT_EQ(RouteCloseRequest(c.state), c.route) << c.name;
 }
 
+// A log-off waits for the outcome of the close request that it becomes: in
+// menu mode the request comes again after the menu, so the log-off waits on
+// rather than being refused before its question is asked; then the answer
+// decides.
+TEST(CloseRequest, ALogOffWaitsForTheQuestionInEveryStateAndItsAnswerDecides) {
+    struct Case {
+        const char* name;
+        CloseRoute route;
+        bool cancelled;
+        CloseOutcome outcome;
+    };
+    const Case cases[] = {
+        {"in menu mode: asked again once the menu has ended", CloseRoute::EndMenuAndAskAgain, false,
+         CloseOutcome::AskedAgainLater},
+        {"asked, Yes: the tool ends, the log-off goes on", CloseRoute::AskForm, false,
+         CloseOutcome::Ends},
+        {"asked, No (or a question already open): refused", CloseRoute::AskForm, true,
+         CloseOutcome::Cancelled},
+        {"before the window is whole: the tool ends", CloseRoute::EndNow, false,
+         CloseOutcome::Ends},
+    };
+    for (const Case& c : cases) EXPECT_EQ(OutcomeOf(c.route, c.cancelled), c.outcome) << c.name;
+
+    // The whole walk for a log-off that finds the form in menu mode: first
+    // the menu, then the question.
+    EXPECT_EQ(OutcomeOf(RouteCloseRequest({.whole = true, .inMenuMode = true}), false),
+              CloseOutcome::AskedAgainLater);
+    EXPECT_EQ(OutcomeOf(RouteCloseRequest({.whole = true}), false), CloseOutcome::Ends);
+}
+
 const char* Name(RelayoutStep step) {
     switch (step) {
         case RelayoutStep::MakeFonts:

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 #include <tuple>
 
+#include "bench/reference/press_steps.h"
 #include "display/display_mode_switcher.h"
 
 namespace palvex::bench {
@@ -45,6 +47,48 @@ void SetModeList(LeanAnswers& answers, int count) {
     answers.modeCount = static_cast<std::uint32_t>(count);
 }
 
+// What the press's steps ask of the tool's platform, C1 checked and the game
+// answering, with `modeCount` modes listed: the reaction limit makes the
+// Win32 calls of the same steps.
+void AddPressCalls(CallCounts& calls, std::span<const PressStep> steps, int modeCount) {
+    const auto switchCalls = [&] {
+        calls.EnumDisplaySettingsA += static_cast<std::uint64_t>(modeCount) + 1;
+        ++calls.ChangeDisplaySettingsA;
+    };
+    for (const PressStep step : steps) {
+        switch (step) {
+            case PressStep::AskIfGameHung:
+                ++calls.IsHungAppWindow;
+                break;
+            case PressStep::MinimizeGame:
+                ++calls.CloseWindow;
+                break;
+            case PressStep::ReadC1:
+                ++calls.CheckBoxValue;
+                break;
+            case PressStep::SwitchIfC1ToDesktop:
+            case PressStep::SwitchToGameMode:
+                switchCalls();
+                break;
+            case PressStep::FocusTool:
+                ++calls.FocusForm;
+                break;
+            case PressStep::MinimizeTool:
+                ++calls.SetFormWindowState;
+                break;
+            case PressStep::ArmDelayedClick:
+                ++calls.SetTimerEnabled;
+                break;
+            case PressStep::MaximizeGame:
+                ++calls.ShowWindow;
+                break;
+            case PressStep::Click:
+                ++calls.mouse_event;
+                break;
+        }
+    }
+}
+
 TickCase Case(std::string name, TimerId timer, bool gameWindow, bool keyDown, CallCounts calls) {
     return {std::move(name), Measured::TimerTick, timer, gameWindow, keyDown, 0, calls};
 }
@@ -62,19 +106,12 @@ const std::vector<TickCase>& TimerCases() {
         list.push_back(Case("Timer1/idle", TimerId::Timer1, false, false, poll));
         list.push_back(Case("Timer1/game", TimerId::Timer1, true, false, poll));
         // F9 held: the ticks take turns to show the game at 800 x 600 and to
-        // minimize it, restoring the desktop's size (C1 checked).
+        // minimize it, restoring the desktop's size (C1 checked), each press
+        // the steps that the reaction limit takes too.
         TickCase press = Case("Timer1/press", TimerId::Timer1, true, true, poll);
         press.modeCount = 10;
-        press.perTwoTicks.ShowWindow = 1;
-        press.perTwoTicks.IsHungAppWindow = 2;
-        press.perTwoTicks.mouse_event = 1;
-        press.perTwoTicks.CloseWindow = 1;
-        press.perTwoTicks.CheckBoxValue = 1;
-        press.perTwoTicks.FocusForm = 1;
-        press.perTwoTicks.SetFormWindowState = 1;
-        press.perTwoTicks.SetTimerEnabled = 1;
-        press.perTwoTicks.EnumDisplaySettingsA = 2 * (10 + 1);
-        press.perTwoTicks.ChangeDisplaySettingsA = 2;
+        AddPressCalls(press.perTwoTicks, kMinimizePress, press.modeCount);
+        AddPressCalls(press.perTwoTicks, kShowPress, press.modeCount);
         list.push_back(press);
 
         // The watcher looks once a tick; it acts when what it waits for is there.

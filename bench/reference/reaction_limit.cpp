@@ -6,12 +6,15 @@
 //
 //   Timer1, every 100 ms: nothing while the delayed click is pending; else
 //     FindWindowA(NULL, "CrossFire") and GetAsyncKeyState(VK_F9), and on F9
-//     - with the game in front: CloseWindow(game); with C1 checked
-//       (BM_GETCHECK) the switch to the desktop's mode; SetForegroundWindow
-//       and SetFocus of its window; ShowWindow(SW_MINIMIZE); the delayed click
-//       armed (Timer2, 500 ms);
-//     - with the game minimized: the switch to 800 x 600,
+//     the steps of the tool's press (press_steps.h), in its order:
+//     - with the game in front: IsHungAppWindow(game), CloseWindow(game);
+//       with C1 checked (BM_GETCHECK) the switch to the desktop's mode;
+//       SetForegroundWindow and SetFocus of its window; ShowWindow(SW_MINIMIZE);
+//       the delayed click armed (Timer2, 500 ms);
+//     - with the game minimized: the switch to 800 x 600, IsHungAppWindow(game),
 //       ShowWindow(game, SW_SHOWMAXIMIZED), a left click (mouse_event);
+//     a hung game getting its command from ShowWindowAsync instead, as the
+//     tool's does;
 //   Timer2: the delayed click, then Timer2 stopped;
 //   Timer4 and Timer5, every second: the watcher that minimizes the window
 //     when a game window comes up, as the tool's does.
@@ -31,10 +34,16 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <span>
 
+#include "bench/reference/press_steps.h"
 #include "platform/display_mode_record.h"
 
 namespace {
+
+using palvex::bench::kMinimizePress;
+using palvex::bench::kShowPress;
+using palvex::bench::PressStep;
 
 constexpr wchar_t kFormClass[] = L"PalvexCF_Form1";
 constexpr int kIdC1 = 4;
@@ -45,6 +54,7 @@ struct State {
     HWND c1 = nullptr;
     HWND game = nullptr;
     bool gameInFront = true;
+    bool c1Checked = false;  // as the last press read it
     bool clickPending = false;
     int desktopWidth = 0;
     int desktopHeight = 0;
@@ -89,6 +99,58 @@ void Click() {
     mouse_event(MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
 }
 
+// One step of a press, as the tool's press takes it (press_steps.h). A game
+// whose window thread has stopped taking messages gets its show command posted.
+void Take(PressStep step, bool& hung, double& switchStart, double& switchEnd) {
+    switch (step) {
+        case PressStep::AskIfGameHung:
+            hung = IsHungAppWindow(state.game) != 0;
+            break;
+        case PressStep::MinimizeGame:
+            if (hung) {
+                ShowWindowAsync(state.game, SW_MINIMIZE);
+            } else {
+                CloseWindow(state.game);
+            }
+            break;
+        case PressStep::ReadC1:
+            state.c1Checked = SendMessageW(state.c1, BM_GETCHECK, 0, 0) == BST_CHECKED;
+            break;
+        case PressStep::SwitchIfC1ToDesktop:
+            if (!state.c1Checked) break;
+            switchStart = NowMs();
+            SetDisplayResolution(state.desktopWidth, state.desktopHeight);
+            switchEnd = NowMs();
+            break;
+        case PressStep::FocusTool:
+            SetForegroundWindow(state.form);
+            SetFocus(state.form);
+            break;
+        case PressStep::MinimizeTool:
+            ShowWindow(state.form, SW_MINIMIZE);
+            break;
+        case PressStep::ArmDelayedClick:
+            SetTimer(state.form, kTimer2, 500, nullptr);
+            state.clickPending = true;
+            break;
+        case PressStep::SwitchToGameMode:
+            switchStart = NowMs();
+            SetDisplayResolution(800, 600);
+            switchEnd = NowMs();
+            break;
+        case PressStep::MaximizeGame:
+            if (hung) {
+                ShowWindowAsync(state.game, SW_SHOWMAXIMIZED);
+            } else {
+                ShowWindow(state.game, SW_SHOWMAXIMIZED);
+            }
+            break;
+        case PressStep::Click:
+            Click();
+            break;
+    }
+}
+
 void Timer1Tick() {
     if (state.clickPending) return;
     state.game = FindWindowA(nullptr, "CrossFire");
@@ -96,27 +158,11 @@ void Timer1Tick() {
     if (!state.game) return;
     const double start = NowMs();
     double switchStart = start, switchEnd = start;
-    if (state.gameInFront) {
-        CloseWindow(state.game);
-        if (SendMessageW(state.c1, BM_GETCHECK, 0, 0) == BST_CHECKED) {
-            switchStart = NowMs();
-            SetDisplayResolution(state.desktopWidth, state.desktopHeight);
-            switchEnd = NowMs();
-        }
-        SetForegroundWindow(state.form);
-        SetFocus(state.form);
-        ShowWindow(state.form, SW_MINIMIZE);
-        SetTimer(state.form, kTimer2, 500, nullptr);
-        state.clickPending = true;
-        state.gameInFront = false;
-    } else {
-        switchStart = NowMs();
-        SetDisplayResolution(800, 600);
-        switchEnd = NowMs();
-        ShowWindow(state.game, SW_SHOWMAXIMIZED);
-        Click();
-        state.gameInFront = true;
-    }
+    bool hung = false;
+    const std::span<const PressStep> steps =
+        state.gameInFront ? std::span<const PressStep>(kMinimizePress) : kShowPress;
+    for (const PressStep step : steps) Take(step, hung, switchStart, switchEnd);
+    state.gameInFront = !state.gameInFront;
     Log(state.gameInFront ? "show" : "minimize", switchEnd - switchStart, NowMs() - start);
 }
 

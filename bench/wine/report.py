@@ -321,6 +321,7 @@ STEP_NAMES = {
     "child windows created": "the controls' windows created (CreateWindowExW, fonts, states)",
     "controls created": "the controls stacked in their order",
     "link tooltips": "keyboard focus and the link labels (their tooltips come with the mouse)",
+    "session window": "the hidden window, on a thread of its own, that answers a log-off",
     "window built": "timers",
     "single-instance check": "single-instance check",
     "loaded": "the rest of the start-up procedure (captions, text boxes)",
@@ -343,6 +344,8 @@ STEP_REASONS = {
                         "not already stack them so",
     "link tooltips": "the keyboard focus and the link labels' rules (the tooltip window "
                      "itself waits for the mouse)",
+    "session window": "a log-off asks the close question in every state of the window, the "
+                      "keyboard menu mode included, and waits for its answer",
     "single-instance check": "one copy running",
     "loaded": "the start-up procedure the window's behaviour needs: the outline's place, the "
               "desktop's size kept for F9, the version, the texts of the two text boxes",
@@ -1012,9 +1015,11 @@ def reaction_intro(w, commands):
       "Wine's display switch and the game's own minimize or reset. So each scenario presses "
       "the *reaction limit* beside the tool (`bench/reference/reaction_limit.cpp`): a program "
       "that polls F9 every 100 ms as the tool does and on F9 makes exactly the tool's calls in "
-      "the tool's order (`CloseWindow`, with C1 checked the display switch, "
-      "`SetForegroundWindow` and `SetFocus`, `ShowWindow(SW_MINIMIZE)` and the delayed click; "
-      "the switch to 800 x 600, `ShowWindow(SW_SHOWMAXIMIZED)`, the click; a switch being the "
+      "the tool's order (`IsHungAppWindow` and `CloseWindow`, with C1 checked the display "
+      "switch, `SetForegroundWindow` and `SetFocus`, `ShowWindow(SW_MINIMIZE)` and the delayed "
+      "click; the switch to 800 x 600, `IsHungAppWindow` and `ShowWindow(SW_SHOWMAXIMIZED)`, "
+      "the click; the steps of `bench/reference/press_steps.h`, which the logic bench checks "
+      "against the tool's press; a switch being the "
       "tool's `EnumDisplaySettingsA` over every mode, then `ChangeDisplaySettingsA`), and "
       "nothing else. The two run in the same session with the same stand-in, taking turns in "
       "blocks of %s presses each way (each block a fresh start of its program and game, the "

@@ -5,6 +5,7 @@
 #include "platform/form/close_request.h"
 #include "platform/form/dpi_change.h"
 #include "platform/form/dpi_relayout.h"
+#include "platform/windows/session_query.h"
 #include "platform/windows/startup_marks.h"
 #include "resources/resource.h"
 
@@ -16,6 +17,8 @@ constexpr DWORD kFormStyle =
 constexpr DWORD kFormExStyle = WS_EX_APPWINDOW;
 // Not in MinGW's headers for Windows 7.
 constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED
+// A log-off's close request, posted by the session's window.
+constexpr UINT kSessionCloseRequest = WM_APP + 1;
 
 // The top-left corner of a window of that outer size centred on the screen.
 POINT CentredOnScreen(SIZE outer) {
@@ -64,6 +67,8 @@ FormWindow::FormWindow(HINSTANCE instance, const FormDesign& design, FormEvents&
     }
     links_.emplace(instance_, form_, layout_, std::move(surfaces), handCursor_);
     StartupMark("link tooltips");
+    session_.emplace(instance_, form_, kSessionCloseRequest);
+    StartupMark("session window");
 
     for (const TimerDesign& timer : design_.timers) {
         timers_.push_back(Timer{timer.id, static_cast<UINT>(timer.intervalMs), false});
@@ -160,11 +165,13 @@ LRESULT FormWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
             OnTimer(wParam);
             return 0;
         case WM_CLOSE:
-            OnClose();
+            OnClose(WM_CLOSE);
             return 0;
         case WM_QUERYENDSESSION:
-            OnClose();
-            return FALSE;
+            return TRUE;  // the session's window answers for the tool
+        case kSessionCloseRequest:
+            if (OnClose(kSessionCloseRequest) == CloseOutcome::Cancelled) session_->Refuse();
+            return 0;
         case WM_ACTIVATE:
             if (focus_) focus_->OnActivate(LOWORD(wParam) != WA_INACTIVE);
             break;
@@ -451,27 +458,29 @@ void FormWindow::OnTimer(UINT_PTR id) {
     }
 }
 
-// The window is never destroyed: not closing means ending the process.
-void FormWindow::OnClose() {
+// The window is never destroyed: not closing means ending the process. A
+// request that must come again comes as `request` again.
+CloseOutcome FormWindow::OnClose(UINT request) {
     GUITHREADINFO input{};
     input.cbSize = sizeof input;
     const bool inMenuMode =
         ::GetGUIThreadInfo(::GetCurrentThreadId(), &input) && (input.flags & GUI_INMENUMODE);
-    switch (RouteCloseRequest({whole_, inMenuMode})) {
+    const CloseRoute route = RouteCloseRequest({whole_, inMenuMode});
+    bool cancel = false;
+    switch (route) {
         case CloseRoute::EndMenuAndAskAgain:
             ::EndMenu();
-            ::PostMessageW(form_, WM_CLOSE, 0, 0);
-            return;
-        case CloseRoute::AskForm: {
-            bool cancel = false;
-            events_.OnCloseRequest(cancel);
-            if (cancel) return;
+            ::PostMessageW(form_, request, 0, 0);
             break;
-        }
+        case CloseRoute::AskForm:
+            events_.OnCloseRequest(cancel);
+            break;
         case CloseRoute::EndNow:
             break;
     }
-    EndProcessNow();
+    const CloseOutcome outcome = OutcomeOf(route, cancel);
+    if (outcome == CloseOutcome::Ends) EndProcessNow();
+    return outcome;
 }
 
 // The fonts and the controls at another DPI; the window keeps its size here.

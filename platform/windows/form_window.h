@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/form/close_request.h"
 #include "platform/form/dpi_relayout.h"
 #include "platform/form/form_design.h"
 #include "platform/form/form_layout.h"
@@ -22,6 +23,7 @@
 #include "platform/windows/hand_cursor.h"
 #include "platform/windows/keyboard_focus.h"
 #include "platform/windows/link_labels.h"
+#include "platform/windows/session_query.h"
 #include "platform/windows/win32_support.h"
 
 namespace palvex::win32 {
@@ -84,7 +86,7 @@ private:
     void OnDrawItem(const DRAWITEMSTRUCT& item);
     void OnCommand(int id, int code);
     void OnTimer(UINT_PTR id);
-    void OnClose();
+    CloseOutcome OnClose(UINT request);
     void OnDpiChanged(int dpiX, int dpiY, const RECT& suggested);
 
     const Child* FindChild(ControlId id) const;
@@ -106,6 +108,7 @@ private:
     std::vector<Timer> timers_;
     std::optional<KeyboardFocus> focus_;
     std::optional<LinkLabels> links_;
+    std::optional<SessionQueryWindow> session_;  // answers a log-off for the tool
 
     HWND form_ = nullptr;
     bool whole_ = false;        // every control exists: events may be raised

@@ -1,8 +1,11 @@
 // The tool window looking after itself: the size lock, the minimize button,
-// the close question (on WM_CLOSE and on a logoff request) and, in a scenario
+// the close question (on WM_CLOSE and on a logoff request, in the keyboard
+// menu mode too) and, in a scenario
 // of its own for it waits a whole minute, the centring on Timer3.
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/wine/scenarios.h"
@@ -253,21 +256,23 @@ void CheckLinkPressBehindQuestion(Report& report, ToolProcess& tool, HWND form) 
              "No (clicked) after the press keeps the tool as it was");
 }
 
-// The same when the close request comes while the form is in its keyboard
-// menu mode (Alt pressed and released): the menu holds the capture on the
-// form, and the question must take it back.
-void CheckMenuModeBehindQuestion(Report& report, ToolProcess& tool, HWND form) {
-    const RECT before = WindowRectOf(form);
+// Puts the form in its keyboard menu mode, as Alt pressed and released does:
+// the menu holds the capture on the form.
+bool EnterMenuMode(Report& report, HWND form, const std::string& name) {
     PostMessageW(form, WM_SYSCOMMAND, SC_KEYMENU, 0);
     const DWORD thread = GetWindowThreadProcessId(form, nullptr);
     GUITHREADINFO input{};
     input.cbSize = sizeof input;
     const bool inMenu = PollUntil(
         [&] { return GetGUIThreadInfo(thread, &input) && (input.flags & GUI_INMENUMODE); }, 3000);
-    if (!report.Check(inMenu, "SC_KEYMENU puts the tool window in menu mode",
-                      "no menu mode within 3 s")) {
-        return;
-    }
+    return report.Check(inMenu, name, "no menu mode within 3 s");
+}
+
+// The same when the close request comes while the form is in its keyboard
+// menu mode: the question must take the mouse back from the menu.
+void CheckMenuModeBehindQuestion(Report& report, ToolProcess& tool, HWND form) {
+    const RECT before = WindowRectOf(form);
+    if (!EnterMenuMode(report, form, "SC_KEYMENU puts the tool window in menu mode")) return;
     PostMessageW(form, WM_CLOSE, 0, 0);
     HWND box = CheckQuestionBox(report, form, "WM_CLOSE in menu mode asks the close question");
     if (!box) return;
@@ -276,45 +281,128 @@ void CheckMenuModeBehindQuestion(Report& report, ToolProcess& tool, HWND form) {
 }
 
 // A logoff: there is no session to end under Wine, so the driver sends the
-// tool the WM_QUERYENDSESSION that Windows sends each top-level window, from a
-// thread of its own since the answer waits for the question.
+// WM_QUERYENDSESSION that Windows sends each top-level window, to each of the
+// tool's (hidden ones too) in turn until one refuses, from a thread of its own
+// since an answer may wait for the question.
 struct EndSessionQuery {
-    HWND form;
-    DWORD_PTR answer;
-    bool answered;
+    std::vector<HWND> windows;
+    DWORD_PTR answer = TRUE;  // the last window's answer
+    bool answered = true;     // every window asked answered
+    int asked = 0;
 };
+
+BOOL CALLBACK CollectProcessWindow(HWND window, LPARAM parameter) {
+    auto* query = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(parameter);
+    if (WindowProcessId(window) == query->first) query->second.push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> TopLevelWindowsOf(DWORD processId) {
+    std::pair<DWORD, std::vector<HWND>> query{processId, {}};
+    EnumWindows(CollectProcessWindow, reinterpret_cast<LPARAM>(&query));
+    return query.second;
+}
 
 DWORD WINAPI SendEndSessionQuery(void* parameter) {
     auto* query = static_cast<EndSessionQuery*>(parameter);
-    query->answered = SendMessageTimeoutW(query->form, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
-                                          SMTO_NORMAL, 20000, &query->answer) != 0;
+    for (HWND window : query->windows) {
+        ++query->asked;
+        query->answered = SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
+                                              SMTO_NORMAL, 20000, &query->answer) != 0;
+        if (!query->answered || query->answer == FALSE) break;
+    }
     return 0;
+}
+
+// Sends the query, checks that it waits for the question it asks, runs
+// answer(box) on that question, and waits for the query to come back; false (reported) when it does
+// not. The query's thread has ended on return.
+bool QueryEndSession(Report& report, HWND form, const std::string& asks,
+                     const std::function<void(HWND box)>& answer, EndSessionQuery& query) {
+    query = {TopLevelWindowsOf(WindowProcessId(form))};
+    HANDLE thread = CreateThread(nullptr, 0, SendEndSessionQuery, &query, 0, nullptr);
+    if (!thread) {
+        report.Fail(asks, "CreateThread failed");
+        return false;
+    }
+    if (HWND box = CheckQuestionBox(report, form, asks)) {
+        report.Check(WaitForSingleObject(thread, 0) == WAIT_TIMEOUT,
+                     asks + ": the logoff waits for the answer",
+                     "WM_QUERYENDSESSION had returned " + std::to_string(query.answer) +
+                         " before the question showed");
+        answer(box);
+    }
+    const bool returned =
+        PollUntil([&] { return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; }, 25000);
+    if (!returned) {
+        report.Fail(asks, "WM_QUERYENDSESSION has not returned");
+        TerminateThread(thread, 1);  // it points into the caller's frame
+    }
+    CloseHandle(thread);
+    return returned;
+}
+
+void CheckLogoffRefused(Report& report, const EndSessionQuery& query, const std::string& name) {
+    report.Check(query.answered && query.answer == FALSE, name,
+                 query.answered
+                     ? "WM_QUERYENDSESSION returned " + std::to_string(query.answer) +
+                           " from each of " + std::to_string(query.asked) + " windows of the tool"
+                     : "SendMessageTimeout got no answer");
 }
 
 void CheckLogoffAnsweredNo(Report& report, ToolProcess& tool, HWND form) {
     const RECT before = WindowRectOf(form);
-    EndSessionQuery query{form, 1, false};
-    HANDLE thread = CreateThread(nullptr, 0, SendEndSessionQuery, &query, 0, nullptr);
-    if (!thread) {
-        report.Fail("a logoff request asks the close question", "CreateThread failed");
+    EndSessionQuery query;
+    if (QueryEndSession(
+            report, form, "a logoff request asks the close question",
+            [&](HWND box) {
+                AnswerNo(report, tool, form, box, before, "No to a logoff request keeps the tool");
+            },
+            query)) {
+        CheckLogoffRefused(report, query, "a logoff request answered No is refused");
+    }
+}
+
+// A logoff while the form is in its keyboard menu mode: the question comes
+// once the menu has ended, the logoff waiting for it, and its answer decides.
+void CheckLogoffInMenuModeAnsweredNo(Report& report, ToolProcess& tool, HWND form) {
+    const RECT before = WindowRectOf(form);
+    if (!EnterMenuMode(report, form, "SC_KEYMENU puts the tool window in menu mode again")) return;
+    EndSessionQuery query;
+    if (QueryEndSession(
+            report, form, "a logoff request in menu mode asks the close question",
+            [&](HWND box) {
+                AnswerNo(report, tool, form, box, before,
+                         "No (clicked) to a logoff in menu mode keeps the tool");
+            },
+            query)) {
+        CheckLogoffRefused(report, query, "a logoff in menu mode answered No is refused");
+    }
+}
+
+// Yes, clicked, lets the logoff go on: the tool ends as Yes ends it, and no
+// window of it refuses.
+void CheckLogoffInMenuModeAnsweredYes(Report& report, ToolProcess& tool, HWND form) {
+    if (!EnterMenuMode(report, form, "SC_KEYMENU puts the new tool window in menu mode")) return;
+    const std::string name = "Yes (clicked) to a logoff in menu mode ends the tool";
+    EndSessionQuery query;
+    bool clicked = false;
+    if (!QueryEndSession(
+            report, form, "a logoff request in menu mode asks the question of a new tool",
+            [&](HWND box) {
+                HWND yes = GetDlgItem(box, IDYES);
+                clicked = yes && ClickByHand(CentreOf(yes));
+            },
+            query)) {
         return;
     }
-    if (HWND box = CheckQuestionBox(report, form, "a logoff request asks the close question")) {
-        AnswerNo(report, tool, form, box, before, "No to a logoff request keeps the tool");
-    }
-    const bool returned =
-        PollUntil([&] { return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; }, 25000);
-    if (returned) {
-        report.Check(query.answered && query.answer == FALSE,
-                     "a logoff request answered No is refused",
-                     query.answered ? "WM_QUERYENDSESSION returned " + std::to_string(query.answer)
-                                    : "SendMessageTimeout got no answer");
-    } else {
-        report.Fail("a logoff request answered No is refused",
-                    "WM_QUERYENDSESSION has not returned");
-        TerminateThread(thread, 1);  // it points into this frame
-    }
-    CloseHandle(thread);
+    if (!report.Check(clicked, "the question's Yes button is clicked", "no Yes button")) return;
+    const bool ended = PollUntil([&] { return tool.HasExited(); }, 5000);
+    report.Check(
+        ended && !(query.answered && query.answer == FALSE), name,
+        std::string(ended ? "the tool ended" : "the tool still runs 5 s after the click") +
+            (query.answered ? ", WM_QUERYENDSESSION returned " + std::to_string(query.answer)
+                            : ", the query ended with the tool"));
 }
 
 std::string DisplayMode() {
@@ -387,7 +475,11 @@ void RunBehaviour(Context& context) {
         CheckLinkPressBehindQuestion(report, tool, form);
         CheckMenuModeBehindQuestion(report, tool, form);
         CheckLogoffAnsweredNo(report, tool, form);
+        CheckLogoffInMenuModeAnsweredNo(report, tool, form);
         CheckCloseAnsweredYes(report, tool, form);
+    });
+    WithTool(context, [&](Report& report, ToolProcess& tool, HWND form) {
+        CheckLogoffInMenuModeAnsweredYes(report, tool, form);
     });
 }
 
