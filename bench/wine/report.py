@@ -321,7 +321,6 @@ STEP_NAMES = {
     "child windows created": "the controls' windows created (CreateWindowExW, fonts, states)",
     "controls created": "the controls stacked in their order",
     "link tooltips": "keyboard focus and the link labels (their tooltips come with the mouse)",
-    "session window": "the hidden window, on a thread of its own, that answers a log-off",
     "window built": "timers",
     "single-instance check": "single-instance check",
     "loaded": "the rest of the start-up procedure (captions, text boxes)",
@@ -344,8 +343,6 @@ STEP_REASONS = {
                         "not already stack them so",
     "link tooltips": "the keyboard focus and the link labels' rules (the tooltip window "
                      "itself waits for the mouse)",
-    "session window": "a log-off asks the close question in every state of the window, the "
-                      "keyboard menu mode included, and waits for its answer",
     "single-instance check": "one copy running",
     "loaded": "the start-up procedure the window's behaviour needs: the outline's place, the "
               "desktop's size kept for F9, the version, the texts of the two text boxes",

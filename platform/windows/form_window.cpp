@@ -19,6 +19,8 @@ constexpr DWORD kFormExStyle = WS_EX_APPWINDOW;
 constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED
 // A log-off's close request, posted by the session's window.
 constexpr UINT kSessionCloseRequest = WM_APP + 1;
+// Posted to itself by the form as it is built.
+constexpr UINT kMakeSessionWindow = WM_APP + 2;
 
 // The top-left corner of a window of that outer size centred on the screen.
 POINT CentredOnScreen(SIZE outer) {
@@ -67,8 +69,9 @@ FormWindow::FormWindow(HINSTANCE instance, const FormDesign& design, FormEvents&
     }
     links_.emplace(instance_, form_, layout_, std::move(surfaces), handCursor_);
     StartupMark("link tooltips");
-    session_.emplace(instance_, form_, kSessionCloseRequest);
-    StartupMark("session window");
+    // The session's window is made once the form is up: the start-up need not
+    // wait for its thread.
+    ::PostMessageW(form_, kMakeSessionWindow, 0, 0);
 
     for (const TimerDesign& timer : design_.timers) {
         timers_.push_back(Timer{timer.id, static_cast<UINT>(timer.intervalMs), false});
@@ -168,9 +171,15 @@ LRESULT FormWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
             OnClose(WM_CLOSE);
             return 0;
         case WM_QUERYENDSESSION:
-            return TRUE;  // the session's window answers for the tool
+            if (session_) return TRUE;  // the session's window answers for the tool
+            // Before it exists the form asks here; Yes has ended the process.
+            OnClose(WM_CLOSE);
+            return FALSE;
         case kSessionCloseRequest:
             if (OnClose(kSessionCloseRequest) == CloseOutcome::Cancelled) session_->Refuse();
+            return 0;
+        case kMakeSessionWindow:
+            MakeSessionWindow();
             return 0;
         case WM_ACTIVATE:
             if (focus_) focus_->OnActivate(LOWORD(wParam) != WA_INACTIVE);
@@ -455,6 +464,17 @@ void FormWindow::OnTimer(UINT_PTR id) {
             if (whole_ && timer.enabled) events_.OnTimer(timer.id);
             return;
         }
+    }
+}
+
+// A session's window that cannot be made leaves the log-off to the form,
+// which then asks inside the query as long as it is not in menu mode.
+void FormWindow::MakeSessionWindow() {
+    if (session_) return;
+    try {
+        session_.emplace(instance_, form_, kSessionCloseRequest);
+    } catch (const std::exception&) {
+        // session_ stays empty.
     }
 }
 

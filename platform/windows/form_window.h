@@ -86,6 +86,7 @@ private:
     void OnDrawItem(const DRAWITEMSTRUCT& item);
     void OnCommand(int id, int code);
     void OnTimer(UINT_PTR id);
+    void MakeSessionWindow();
     CloseOutcome OnClose(UINT request);
     void OnDpiChanged(int dpiX, int dpiY, const RECT& suggested);
 
