@@ -250,7 +250,8 @@ std::string FiguresText(const Figures& f) {
 // moments; memory moves by a megabyte either way from one sample to the next
 // (Wine's heaps, the pages of the libraries a display switch touches), so it
 // is compared as the median of a minute's samples at each end (MemoryTrend).
-// The GDI and USER objects are the tests' hook's counts inside the tool
+// The GDI and USER objects are the tests' hook's counts inside the tool,
+// compared from halfway between the warm-up and the end
 // (Wine's GetGuiResources answers 0 for every process). A figure that Wine
 // reports as 0 at both ends is noted, not checked; scripts/soak checks the
 // resident memory that Linux reports for the tool's process in the same way.
@@ -1218,12 +1219,12 @@ void Soak::Finish(Figures start, const MemoryTrend& memory) {
                  std::to_string(end.workingSetKb) + " kB, private " +
                  std::to_string(start.privateKb) + " -> " + std::to_string(end.privateKb) + " kB");
     if (report_.Check(start.objectsCounted && end.objectsCounted,
-                      "the tests' hook counts the tool's GDI and USER objects after the warm-up "
-                      "and at the end",
-                      std::string(start.objectsCounted ? "" : "none after the warm-up; ") +
+                      "the tests' hook counts the tool's GDI and USER objects halfway from the "
+                      "warm-up and at the end",
+                      std::string(start.objectsCounted ? "" : "none halfway; ") +
                           (end.objectsCounted ? "" : "none at the end"))) {
         CheckObjectsFlat(report_, start.objects, end.objects, static_cast<int>(kObjectSlack),
-                         " at the end against after the warm-up");
+                         " at the end against halfway from the warm-up");
     }
     CheckFlat<DWORD>(report_, "handles (besides Wine's display-device keys)", start.ownHandles(),
                      end.ownHandles(), kObjectSlack, "");
@@ -1267,8 +1268,8 @@ void Soak::Run() {
     const ULONGLONG warmAt = startedAt + static_cast<ULONGLONG>(warmUp * 1000);
     const ULONGLONG warmAtLatest =
         startedAt + static_cast<ULONGLONG>(std::max(warmUp, seconds / 2) * 1000);
-    ULONGLONG nextNoteAt = startedAt + 300000, nextMemoryAt = 0;
-    bool warm = false;
+    ULONGLONG nextNoteAt = startedAt + 300000, nextMemoryAt = 0, objectsAt = 0;
+    bool warm = false, objectsRecounted = false;
     Figures start;
     MemoryTrend memory;
     const auto warmUpOver = [&] {
@@ -1276,6 +1277,7 @@ void Soak::Run() {
         start = Sample(query_, form_);
         memory.Add(start);
         nextMemoryAt = GetTickCount64() + MemoryTrend::kIntervalMs;
+        objectsAt = GetTickCount64() + (endAt - std::min(endAt, GetTickCount64())) / 2;
         // scripts/soak takes its resident-memory samples at start from here on.
         report_.Note("soak: warm-up over after " +
                      std::to_string((GetTickCount64() - startedAt) / 1000) + " s" +
@@ -1288,6 +1290,17 @@ void Soak::Run() {
         CheckOneTool();
         const ULONGLONG now = GetTickCount64();
         if (!warm && now >= warmAt && (now >= warmAtLatest || EverythingRan())) warmUpOver();
+        // Wine's caches of DCs, fonts and the message box's objects go on
+        // filling for some minutes after everything has run once: the GDI and
+        // USER objects are compared from halfway between the warm-up and the
+        // end, where a leak of one per press or scaling change still grows.
+        if (warm && !objectsRecounted && now >= objectsAt) {
+            objectsRecounted = true;
+            start.objectsCounted = CountToolObjects(form_, start.objects);
+            report_.Note("soak: GDI and USER objects recounted after " +
+                         std::to_string((now - startedAt) / 1000) + " s, halfway to the end: " +
+                         (start.objectsCounted ? ToolObjectsText(start.objects) : "not counted"));
+        }
         if (warm && now >= nextMemoryAt) {
             Figures sample;
             SampleMemory(query_, sample);
