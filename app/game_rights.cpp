@@ -28,14 +28,14 @@ void Form1::AfterWatcherLook() {
         s.reach = GameReach{};
         return;
     }
-    if (s.reach.window != s.gameWindow) s.reach = GameReach{.window = s.gameWindow};
-    if (s.reach.rightsRead) return;
-    s.reach.rightsRead = true;
+    GameReach& reach = ReachOf(s, s.gameWindow);
+    if (reach.rightsRead) return;
+    reach.rightsRead = true;
     ProcessRights rights = ProcessRights::Unknown;
     GuardedStep([&] { rights = p.RightsOfWindowProcess(s.gameWindow); });
-    if (rights != ProcessRights::Higher || s.reach.outOfReach) return;
-    s.reach.outOfReach = true;
-    s.reach.questionDue = true;
+    if (rights != ProcessRights::Higher || reach.outOfReach) return;
+    reach.outOfReach = true;
+    reach.questionDue = true;
     if (firstLook) {
         AskToRestartElevated();
     } else {

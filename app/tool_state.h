@@ -28,4 +28,10 @@ struct ToolState {
     GameReach reach;
 };
 
+// The reach facts held, made the ones of this window from now on.
+inline GameReach& ReachOf(ToolState& state, WindowHandle game) {
+    if (state.reach.window != game) state.reach = GameReach{.window = game};
+    return state.reach;
+}
+
 }  // namespace palvex

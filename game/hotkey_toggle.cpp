@@ -36,12 +36,6 @@ bool GiveShowCommand(PlatformOperations& platform, WindowHandle game, ShowComman
     return refused;
 }
 
-// The reach facts held are for this window from now on.
-GameReach& ReachOf(ToolState& state, WindowHandle game) {
-    if (state.reach.window != game) state.reach = GameReach{.window = game};
-    return state.reach;
-}
-
 }  // namespace
 
 void Timer1Tick(PlatformOperations& platform, ToolState& state, Module1& module1) {

@@ -46,6 +46,7 @@ bool MayBreakBefore(std::u16string_view text, std::size_t at) {
 // The longest start of text that fits width: its width grows with its length.
 std::size_t FittingLength(std::u16string_view text, int width, const FontDesign& font,
                           TextMeasure& measure) {
+    if (measure.Width(font, text) <= width) return text.size();  // most lines: one measure
     std::size_t low = 0, high = text.size();
     while (low < high) {
         const std::size_t middle = low + (high - low + 1) / 2;

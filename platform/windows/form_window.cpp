@@ -40,6 +40,14 @@ PixelRect ToPixelRect(const RECT& r) {
     return PixelRect{r.left, r.top, r.right, r.bottom};
 }
 
+std::wstring WindowText(HWND window) {
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)), L'\0');
+    if (text.empty()) return text;
+    const int copied = ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()) + 1);
+    text.resize(static_cast<std::size_t>(copied));
+    return text;
+}
+
 }  // namespace
 
 FormWindow::FormWindow(HINSTANCE instance, const FormDesign& design, FormEvents& events)
@@ -289,15 +297,21 @@ void FormWindow::CreateChildren() {
         }
         const RECT at = ToRect(control->rect);
         const std::wstring text = Utf8ToUtf16(design.text);
+        // A text box lays out its text as it gets it: given only once its
+        // font is set, the text is laid out once, in that font.
+        const bool textBox = design.kind == ControlKind::TextBox;
         const HWND window = ::CreateWindowExW(
-            exStyle, windowClass, text.c_str(), style, at.left, at.top, at.right - at.left,
-            at.bottom - at.top, WindowOf(control->surface),
+            exStyle, windowClass, textBox ? L"" : text.c_str(), style, at.left, at.top,
+            at.right - at.left, at.bottom - at.top, WindowOf(control->surface),
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(static_cast<int>(design.id))), instance_,
             this);
         if (!window) ThrowLastError("CreateWindowExW(control)");
         children_.push_back(Child{&design, window});
         ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_->For(design.font)),
                        FALSE);
+        if (textBox && !text.empty() && !::SetWindowTextW(window, text.c_str())) {
+            ThrowLastError("SetWindowTextW");
+        }
         if (design.kind == ControlKind::CheckBox) {
             ::SendMessageW(window, BM_SETCHECK, design.checked ? BST_CHECKED : BST_UNCHECKED, 0);
         }
@@ -362,6 +376,8 @@ void FormWindow::SetTextBoxText(ControlId textBox, const std::wstring& text) {
     if (!child || child->design->kind != ControlKind::TextBox) {
         throw OperationFailed("no such text box");
     }
+    // The text it already shows would only be laid out again.
+    if (WindowText(child->window) == text) return;
     if (!::SetWindowTextW(child->window, text.c_str())) ThrowLastError("SetWindowTextW");
 }
 
