@@ -19,17 +19,13 @@ namespace {
 
 using fake::FakePlatform;
 using fake::Op;
+using fake::PressF9;
 using fake::StartedTool;
 namespace Logged = fake::Logged;
 
 const std::string kQuestion = fake::calls::RestartQuestion();
 
-void PressF9(FakePlatform& p) {
-    p.SetKeyDown(kVirtualKeyF9, true);
-    p.Advance(100);
-    p.SetKeyDown(kVirtualKeyF9, false);
-    p.Advance(600);  // past the lock-out of a press that hid the game
-}
+constexpr std::int64_t kAfterPressMs = 600;  // past the lock-out of a press that hid the game
 
 int Questions(const FakePlatform& p) {
     return static_cast<int>(std::count(p.log.begin(), p.log.end(), kQuestion));
@@ -75,7 +71,7 @@ TEST(GameRights, PressBesideEachKindOfGame) {
         const WindowHandle game = GameComesUp(tool, c.game);
         FakePlatform& p = tool.platform;
         const std::size_t mark = p.log.size();
-        PressF9(p);
+        PressF9(p, kAfterPressMs);
         const std::vector<std::string> press(p.log.begin() + static_cast<std::ptrdiff_t>(mark),
                                              p.log.end());
 
@@ -91,7 +87,7 @@ TEST(GameRights, PressBesideEachKindOfGame) {
             EXPECT_EQ(p.mouseClicks, 0) << c.name;
             // Known now: the next press flashes again and gives no command at all.
             const int closes = p.CountOf(Op::CloseWindow);
-            PressF9(p);
+            PressF9(p, kAfterPressMs);
             EXPECT_EQ(p.CountOf(Op::CloseWindow), closes) << c.name;
             EXPECT_EQ(p.flashes, c.flashes + 1) << c.name;
             EXPECT_TRUE(p.displayChanges.empty()) << c.name;
@@ -106,8 +102,8 @@ TEST(GameRights, GameWithinReachSeesNoNewCall) {
     GameComesUp(tool, {});
     FakePlatform& p = tool.platform;
     const std::size_t mark = p.log.size();
-    PressF9(p);
-    PressF9(p);
+    PressF9(p, kAfterPressMs);
+    PressF9(p, kAfterPressMs);
     p.Advance(5000);
     for (auto it = p.log.begin() + static_cast<std::ptrdiff_t>(mark); it != p.log.end(); ++it) {
         for (Op op : {Op::RightsOfWindowProcess, Op::GetLastError, Op::FlashForm,
@@ -194,7 +190,7 @@ TEST(GameRights, QuestionAtStartUpAndEachAnswer) {
             continue;
         }
         // Still the tool beside the game: a press flashes, the window coming back asks nothing.
-        PressF9(p);
+        PressF9(p, kAfterPressMs);
         EXPECT_EQ(p.flashes, 1) << c.name;
         p.RestoreFormFromOutside();
         p.Advance(100);
@@ -211,7 +207,7 @@ TEST(GameRights, RefusedPressAsksWhenTheWindowComesBack) {
     p.Advance(100);
     EXPECT_EQ(Questions(p), 0) << "nothing known yet";
     p.SetFormWindowState(WindowState::Minimized);
-    PressF9(p);
+    PressF9(p, kAfterPressMs);
     EXPECT_EQ(Questions(p), 0);
     p.RestoreFormFromOutside();
     p.Advance(100);

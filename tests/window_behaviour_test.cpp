@@ -21,6 +21,7 @@ namespace {
 
 using fake::FakePlatform;
 using fake::Op;
+using fake::PressF9;
 using fake::StartedTool;
 
 namespace Logged = fake::Logged;
@@ -170,12 +171,7 @@ void ExpectTheNewSizeKept(StartedTool& tool, float width, float height) {
     EXPECT_FALSE(p.ended);
 }
 
-void PressF9(FakePlatform& p) {
-    p.SetKeyDown(kVirtualKeyF9, true);
-    p.Advance(100);
-    p.SetKeyDown(kVirtualKeyF9, false);
-    p.Advance(900);  // past the delayed click after a minimize
-}
+constexpr std::int64_t kAfterPressMs = 900;  // past the delayed click after a minimize
 
 TEST(SizeLockAcrossDpi, KeepsTheNormalSizeAtTheNewDpiInEveryState) {
     struct Case {
@@ -235,12 +231,12 @@ TEST(SizeLockAcrossDpi, ChangedInsideEveryDisplaySwitchWhileMinimized) {
     p.Advance(1000);  // the watcher minimizes the tool
     ASSERT_EQ(p.formState, WindowState::Minimized);
     for (int cycle = 0; cycle < 20; ++cycle) {
-        PressF9(p);  // hidden: 1024 x 768 at 144
-        PressF9(p);  // shown: 800 x 600 at 96
+        PressF9(p, kAfterPressMs);  // hidden: 1024 x 768 at 144
+        PressF9(p, kAfterPressMs);  // shown: 800 x 600 at 96
         EXPECT_EQ(tool.State().savedFormWidth, 6015);
         EXPECT_EQ(tool.State().savedFormHeight, 3975);
     }
-    PressF9(p);
+    PressF9(p, kAfterPressMs);
     EXPECT_EQ(p.dpiChangesRaised, 40);  // not at the first, to the mode it had
     EXPECT_EQ(p.displayWidth, 1024);
     EXPECT_EQ(tool.State().desktopWidthPx, 1024);

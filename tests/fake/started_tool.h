@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <initializer_list>
@@ -41,6 +42,15 @@ struct StartedTool {
 
     ToolState& State() { return form.State(); }
 };
+
+// F9 held down for one poll of Timer1 and let go, then `afterMs` more of the
+// tool's time.
+inline void PressF9(FakePlatform& platform, std::int64_t afterMs) {
+    platform.SetKeyDown(kVirtualKeyF9, true);
+    platform.Advance(100);
+    platform.SetKeyDown(kVirtualKeyF9, false);
+    platform.Advance(afterMs);
+}
 
 // The logged calls to any of `ops`, in the order they were made.
 inline std::vector<std::string> CallsTo(const FakePlatform& platform,
